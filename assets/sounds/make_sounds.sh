@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Renders the game's sound effects with sox into the folder given as $1.
+# Every sound is short, soft and rounded: 44.1 kHz, 16-bit mono, faded in and
+# out, low-passed so nothing is shrill, and normalised to a -6 dBFS peak so a
+# pile of them playing at once never clips.
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTPUT_DIR" >&2
+  exit 2
+fi
+out=$1
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# -R: repeatable noise, so a rebuild gives the same files.
+SOX=(sox -R -q)
+FMT=(-r 44100 -b 16 -c 1 -e signed-integer)
+# Pieces are kept as float so layering them never clips before the last step.
+TMPFMT=(-r 44100 -b 32 -c 1 -e floating-point)
+PEAK_DB=-6
+
+# finish IN NAME [extra effects...]: soften, normalise and write NAME.wav.
+finish() {
+  local in=$1 name=$2; shift 2
+  "${SOX[@]}" "$in" "${FMT[@]}" "$out/$name.wav" "$@" lowpass 7000 gain -n "$PEAK_DB"
+  check "$name"
+}
+
+check() {
+  local f="$out/$1.wav" dur peak
+  dur=$(soxi -D "$f")
+  peak=$(sox "$f" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}')
+  if ! awk -v d="$dur" 'BEGIN { exit !(d > 0) }'; then
+    echo "make_sounds: $1 rendered empty" >&2; exit 1
+  fi
+  if ! awk -v p="$peak" 'BEGIN { exit !(p <= -5.0) }'; then
+    echo "make_sounds: $1 peaks at ${peak} dBFS" >&2; exit 1
+  fi
+}
+
+# tone FILE SECONDS synth-args... : one raw mono piece in the temp folder.
+tone() {
+  local f=$1 d=$2; shift 2
+  "${SOX[@]}" -n "${TMPFMT[@]}" "$tmp/$f.wav" synth "$d" "$@" vol 0.5
+}
+
+# at FILE SECONDS: a copy of FILE delayed by SECONDS (for layering notes).
+at() {
+  "${SOX[@]}" "$tmp/$1.wav" "$tmp/$1@$2.wav" pad "$2"
+  echo "$tmp/$1@$2.wav"
+}
+
+# mix OUT FILES...: layers pieces (sox -m); the sum is re-normalised later.
+mix() {
+  local o=$1; shift
+  if [[ $# -eq 1 ]]; then cp "$1" "$tmp/$o.wav"; else "${SOX[@]}" -m "$@" "$tmp/$o.wav"; fi
+}
+
+# bell NAME FREQ SECONDS: a soft sine bell with a faint octave and a decay.
+bell() {
+  local n=$1 f=$2 d=$3
+  tone "$n.f" "$d" sine "$f"
+  tone "$n.o" "$d" sine "$(awk -v f="$f" 'BEGIN{print f*2}')"
+  "${SOX[@]}" -m -v 0.8 "$tmp/$n.f.wav" -v 0.2 "$tmp/$n.o.wav" "$tmp/$n.wav" \
+    fade q 0.004 "$d" "$(awk -v d="$d" 'BEGIN{print d*0.9}')"
+}
+
+# ---------------------------------------------------------------- pick / drop
+# Picking up: a soft upward pop.
+for i in 1 2 3; do
+  lo=$((420 + i * 60)); hi=$((820 + i * 90))
+  tone p$i 0.11 sine "$lo-$hi"
+  finish "$tmp/p$i.wav" "pick_$i" fade q 0.005 0.11 0.07
+done
+
+# Dropping: a soft bloop that falls in pitch, with a muffled thump under it.
+for i in 1 2 3; do
+  hi=$((300 + i * 40)); lo=$((110 + i * 15))
+  tone d$i.a 0.18 sine "$hi-$lo"
+  tone d$i.b 0.08 brownnoise
+  "${SOX[@]}" "$tmp/d$i.b.wav" "$tmp/d$i.c.wav" lowpass 350 fade q 0.002 0 0.06
+  mix d$i "$tmp/d$i.a.wav" "$tmp/d$i.c.wav"
+  finish "$tmp/d$i.wav" "drop_$i" fade q 0.004 0.18 0.12
+done
+
+# ---------------------------------------------------------------- liquids
+# Pouring: band-passed noise with a wobble, plus little bubbles.
+tone pour.n 0.8 pinknoise
+"${SOX[@]}" "$tmp/pour.n.wav" "$tmp/pour.a.wav" bandpass 650 1.5q tremolo 9 65
+tone pour.b 0.8 sine 380 synth 0.8 sine amod 13
+"${SOX[@]}" "$tmp/pour.b.wav" "$tmp/pour.c.wav" bend 0.1,300,0.2 0.2,-200,0.2 vol 0.35
+mix pour "$tmp/pour.a.wav" "$tmp/pour.c.wav"
+finish "$tmp/pour.wav" pour lowpass 3000 fade h 0.1 0 0.3
+
+# Cup full: two bright little notes.
+bell fd1 1046.5 0.35
+bell fd2 1568.0 0.45
+mix fill_done "$tmp/fd1.wav" "$(at fd2 0.09)"
+finish "$tmp/fill_done.wav" fill_done fade q 0.003 0 0.15
+
+# ---------------------------------------------------------------- eating
+# Bites: a short crunchy crackle.
+for i in 1 2; do
+  tone b$i 0.14 pinknoise
+  "${SOX[@]}" "$tmp/b$i.wav" "$tmp/b$i.a.wav" bandpass $((1400 + i * 400)) 1q lowpass 4500 \
+    tremolo $((38 + i * 6)) 90
+  finish "$tmp/b$i.a.wav" "bite_$i" fade q 0.003 0.14 0.08
+done
+
+# Sips: a small slurpy blip rising in pitch.
+for i in 1 2; do
+  tone s$i.a 0.2 sine "$((320 + i * 50))-$((700 + i * 80))"
+  "${SOX[@]}" "$tmp/s$i.a.wav" "$tmp/s$i.b.wav" tremolo 28 45
+  tone s$i.n 0.2 pinknoise
+  "${SOX[@]}" "$tmp/s$i.n.wav" "$tmp/s$i.m.wav" bandpass 1200 2q lowpass 2500 vol 0.3
+  mix s$i "$tmp/s$i.b.wav" "$tmp/s$i.m.wav"
+  finish "$tmp/s$i.wav" "sip_$i" fade q 0.01 0.2 0.09
+done
+
+# Chewing: three muffled munches.
+tone chew.n 0.3 brownnoise
+"${SOX[@]}" "$tmp/chew.n.wav" "$tmp/chew.a.wav" bandpass 550 1q tremolo 10 100
+finish "$tmp/chew.a.wav" chew fade q 0.01 0.3 0.05
+
+# Swallow: a round gulp.
+tone sw.a 0.22 sine 520-170
+tone sw.b 0.1 sine 240-320
+"${SOX[@]}" "$tmp/sw.a.wav" "$tmp/sw.c.wav" fade q 0.008 0 0.03
+"${SOX[@]}" "$tmp/sw.b.wav" "$tmp/sw.d.wav" fade q 0.02 0 0.05
+"${SOX[@]}" "$tmp/sw.c.wav" "$tmp/sw.d.wav" "$tmp/sw.wav"
+finish "$tmp/sw.wav" swallow fade q 0.008 0.32 0.08
+
+# ---------------------------------------------------------------- rewards
+# Heart sparkle: a rising arpeggio.
+notes=(1046.5 1318.5 1568.0 2093.0)
+parts=()
+for k in 0 1 2 3; do
+  bell ch$k "${notes[$k]}" 0.45
+  parts+=("$(at ch$k "$(awk -v k=$k 'BEGIN{print k*0.085}')")")
+done
+mix chime "${parts[@]}"
+finish "$tmp/chime.wav" chime fade q 0.003 0 0.2
+
+# Something appears: a quick round pop.
+tone pop.a 0.08 sine 280-1150
+finish "$tmp/pop.a.wav" pop fade q 0.003 0.08 0.05
+
+# Fruit back in the bowl: a soft descending-then-up sparkle.
+notes=(1568.0 1318.5 1760.0 2093.0 1975.5)
+parts=()
+for k in 0 1 2 3 4; do
+  bell fb$k "${notes[$k]}" 0.3
+  parts+=("$(at fb$k "$(awk -v k=$k 'BEGIN{print k*0.06}')")")
+done
+mix fruit_back "${parts[@]}"
+finish "$tmp/fruit_back.wav" fruit_back fade q 0.003 0 0.15
+
+# ---------------------------------------------------------------- dishes
+for i in 1 2; do
+  f1=$((2100 + i * 250)); f2=$((f1 * 3 / 2 + 110))
+  tone cl$i.a 0.28 sine $f1
+  tone cl$i.b 0.28 sine $f2
+  "${SOX[@]}" -m -v 0.7 "$tmp/cl$i.a.wav" -v 0.3 "$tmp/cl$i.b.wav" "$tmp/cl$i.wav"
+  finish "$tmp/cl$i.wav" "clink_$i" fade l 0.002 0 0.27
+done
+
+# ---------------------------------------------------------------- ui
+tone wh.n 0.5 pinknoise
+"${SOX[@]}" "$tmp/wh.n.wav" "$tmp/wh.a.wav" highpass 250 lowpass 1400
+finish "$tmp/wh.a.wav" whoosh fade h 0.22 0.5 0.26
+
+tone cli 0.045 sine 900-650
+finish "$tmp/cli.wav" click fade q 0.002 0 0.03
+
+# Giggle: bouncy blips that go up and down.
+notes=(700 920 780 1020 860 1120)
+parts=()
+for k in 0 1 2 3 4 5; do
+  tone gg$k 0.07 sine "${notes[$k]}-$(( notes[k] + 120 ))"
+  "${SOX[@]}" "$tmp/gg$k.wav" "$tmp/gg$k.f.wav" fade q 0.008 0.07 0.03 pad 0 0.02
+  parts+=("$tmp/gg$k.f.wav")
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/giggle.wav"
+finish "$tmp/giggle.wav" giggle fade q 0.005 0 0.04
+
+# ---------------------------------------------------------------- characters
+# Touched: a cute boing (a springy upward sweep with a wobble on it).
+for i in 1 2; do
+  tone to$i 0.4 sine "$((300 + i * 50)):$((600 + i * 90))" synth 0.4 sine fmod $((9 + i * 2))
+  finish "$tmp/to$i.wav" "touch_$i" fade q 0.005 0 0.18
+done
+
+# Landing: a low plop.
+tone pl.a 0.2 sine 260-90
+tone pl.b 0.06 brownnoise
+"${SOX[@]}" "$tmp/pl.b.wav" "$tmp/pl.c.wav" lowpass 300 fade q 0.002 0 0.04 vol 0.6
+mix pl "$tmp/pl.a.wav" "$tmp/pl.c.wav"
+finish "$tmp/pl.wav" plop fade q 0.003 0.2 0.12
+
+# Rocking chair: a slow, gentle wooden creak.
+tone rk 0.7 square 32-48
+"${SOX[@]}" "$tmp/rk.wav" "$tmp/rk.a.wav" bandpass 700 5q lowpass 1600 tremolo 2 40
+finish "$tmp/rk.a.wav" rock fade h 0.2 0.7 0.3
+
+# Treat jar: a lid clunk, then a little pop.
+tone tj.a 0.12 sine 200-120
+tone tj.n 0.06 brownnoise
+"${SOX[@]}" "$tmp/tj.n.wav" "$tmp/tj.m.wav" lowpass 500 fade q 0.002 0 0.04
+mix tj.c "$tmp/tj.a.wav" "$tmp/tj.m.wav"
+"${SOX[@]}" "$tmp/tj.c.wav" "$tmp/tj.d.wav" fade q 0.002 0.12 0.08 pad 0 0.06
+tone tj.p 0.08 sine 420-1100
+"${SOX[@]}" "$tmp/tj.p.wav" "$tmp/tj.q.wav" fade q 0.003 0.08 0.05 vol 0.8
+"${SOX[@]}" "$tmp/tj.d.wav" "$tmp/tj.q.wav" "$tmp/tj.wav"
+finish "$tmp/tj.wav" treat_jar fade q 0.002 0 0.03

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Installs what the game needs, builds it and runs it, its tests or its benchmarks.
+#   ./setup.sh run [ARGS...]   build and open the game (ARGS go to build/playhouse)
+#   ./setup.sh test            build and run every test, normal and sanitizer builds
+#   ./setup.sh bench           build and run the benchmarks
+#   ./setup.sh                 only install the packages
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  librsvg2-bin libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
+  libsqlite3-dev fonts-dejavu-core fonts-wqy-microhei sox python3
+)
+
+install_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    # dpkg -s also succeeds for removed-but-configured packages, so check the status line.
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "setup: installing ${missing[*]}"
+  local sudo=()
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+ncpu() { nproc 2>/dev/null || echo 2; }
+
+# build DIR CMAKE_ARGS...: configure and build one tree. Each step checks its
+# own status because `set -e` does not apply inside an `if` condition.
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" || return 1
+  cmake --build "$dir" -j"$(ncpu)" || return 1
+  if [[ ! -x "$dir/playhouse" ]]; then
+    echo "setup: $dir/playhouse was not built" >&2
+    return 1
+  fi
+}
+
+run_tests() {
+  local dir=$1
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(ncpu)"
+}
+
+install_packages
+
+case "${1:-}" in
+  "")
+    ;;
+  run)
+    shift
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec build/playhouse "$@"
+    ;;
+  test)
+    status=0
+    if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+      run_tests build || status=1
+    else
+      status=1
+    fi
+    export ASAN_OPTIONS=detect_leaks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    if build build-asan -DCMAKE_BUILD_TYPE=Debug -DPLAYHOUSE_SANITIZE=ON; then
+      run_tests build-asan || status=1
+    else
+      status=1
+    fi
+    if [[ $status -ne 0 ]]; then
+      echo "setup: tests FAILED" >&2
+    fi
+    exit "$status"
+    ;;
+  bench)
+    shift
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if [[ ! -x build/playhouse_bench ]]; then
+      echo "setup: build/playhouse_bench was not built (no bench/*.cpp?)" >&2
+      exit 1
+    fi
+    exec build/playhouse_bench "$@"
+    ;;
+  *)
+    echo "usage: $0 [run [ARGS...] | test | bench]" >&2
+    exit 2
+    ;;
+esac

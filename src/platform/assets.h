@@ -1,0 +1,41 @@
+// Where the game's files are and the pictures and sounds it knows by name.
+// Scenes, templates and data are read from the source tree's assets/; baked
+// pictures (PNG plus a manifest of sizes and pivots) and rendered sounds from
+// the build tree.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "platform/sprite.h"
+
+namespace ph {
+
+struct AssetError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Assets {
+public:
+    static std::string sourceDir();  // .../assets
+    static std::string buildDir();   // .../build/assets
+    static void setDirs(std::string source, std::string build);
+
+    // A baked picture by name ("kitchen/cup_empty"), or null when unknown.
+    static const Sprite* sprite(const std::string& name);
+    static std::string spriteFile(const std::string& name);
+    // Whether the manifest could be read at all.
+    static bool haveArt();
+
+    // A sound by name ("pick_1"): its file and length in seconds (0 when missing).
+    static std::string soundFile(const std::string& name);
+    static float soundLength(const std::string& name);
+
+    // A JSON document under the source assets, e.g. "scenes/GamePlay.json".
+    // Throws AssetError naming the file on a missing or malformed document.
+    static nlohmann::json readJson(const std::string& relativePath);
+    static bool exists(const std::string& relativePath);
+};
+
+}  // namespace ph

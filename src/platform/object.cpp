@@ -1,0 +1,275 @@
+#include "platform/object.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/reflect.h"
+#include "platform/world.h"
+
+namespace ph {
+
+// ---------------------------------------------------------------- layers
+
+namespace {
+const std::array<const char*, 32>& layerNames() {
+    static const std::array<const char*, 32> names = {
+        "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "Drop", "Characters",
+        "Items", "Furniture", "Background", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+        "", ""};
+    return names;
+}
+}  // namespace
+
+int Layers::nameToLayer(std::string_view name) {
+    const auto& n = layerNames();
+    for (size_t i = 0; i < n.size(); ++i)
+        if (n[i][0] && name == n[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Layers::layerToName(int layer) {
+    if (layer < 0 || layer >= 32) return "";
+    return layerNames()[static_cast<size_t>(layer)];
+}
+
+// ---------------------------------------------------------------- transform
+
+const std::string& Transform::name() const { return owner_.name; }
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_)
+            if (c->name() == part) { next = c; break; }
+        if (!next) return nullptr;
+        at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::isChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) {
+        const auto& roots = owner_.world().roots();
+        for (size_t i = 0; i < roots.size(); ++i)
+            if (roots[i] == &owner_) return static_cast<int>(i);
+        return 0;
+    }
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->isChildOf(this)) return;  // would make a cycle
+    Vec3 wp = position();
+    float wr = rotation();
+    Vec3 ws = lossyScale();
+    Transform* old = parent_;
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-9f ? a : a / b; };
+        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        localRot_ = wr - (parent_ ? parent_->rotation() : 0.0f);
+        markDirty();
+        setPosition(wp);
+    } else {
+        markDirty();
+    }
+    owner_.world().reparented(owner_, old);
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+    if (p == localPos_) return;
+    localPos_ = p;
+    markDirty();
+}
+
+void Transform::setLocalRotation(float degrees) {
+    if (degrees == localRot_) return;
+    localRot_ = degrees;
+    markDirty();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    markDirty();
+}
+
+const Affine2& Transform::localToWorld() const {
+    if (dirty_) {
+        Affine2 local = Affine2::trs(localPos_.xy(), localRot_, localScale_.xy());
+        if (parent_) {
+            world_ = parent_->localToWorld() * local;
+            worldZ_ = parent_->worldZ_ + localPos_.z;
+        } else {
+            world_ = local;
+            worldZ_ = localPos_.z;
+        }
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Vec3 Transform::position() const {
+    const Affine2& m = localToWorld();
+    return {m.tx, m.ty, worldZ_};
+}
+
+void Transform::setPosition(Vec3 p) {
+    if (parent_) {
+        Vec2 local = parent_->localToWorld().inverse().apply(p.xy());
+        (void)parent_->position();
+        setLocalPosition({local.x, local.y, p.z - parent_->worldZ_});
+    } else {
+        setLocalPosition(p);
+    }
+}
+
+float Transform::rotation() const { return localRot_ + (parent_ ? parent_->rotation() : 0.0f); }
+
+void Transform::setRotation(float degrees) { setLocalRotation(degrees - (parent_ ? parent_->rotation() : 0.0f)); }
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    return s;
+}
+
+void Transform::rotateAround(Vec3 point, float degrees) {
+    Vec3 p = position();
+    float r = degrees * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    Vec2 d = p.xy() - point.xy();
+    setPosition({point.x + d.x * cs - d.y * sn, point.y + d.x * sn + d.y * cs, p.z});
+    setRotation(rotation() + degrees);
+}
+
+void Transform::markDirty() {
+    dirty_ = true;
+    ++version_;
+    if (owner_.colliderCount_ > 0) owner_.world().transformChanged(owner_);
+    for (Transform* c : children_) c->markDirty();
+}
+
+// ---------------------------------------------------------------- game object
+
+GameObject::GameObject(World& world, int id, std::string n) : name(std::move(n)), world_(world), id_(id), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    if (destroyed_) return false;
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool value) {
+    if (activeSelf_ == value || destroyed_) return;
+    activeSelf_ = value;
+    world_.objectActiveChanged(*this);
+}
+
+Component* GameObject::addComponent(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (dynamic_cast<Collider2D*>(raw)) ++colliderCount_;
+    world_.componentAdded(*raw);
+    return raw;
+}
+
+Component* GameObject::getComponentByType(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (c->typeName() == typeName) return c.get();
+    return nullptr;
+}
+
+bool GameObject::sendMessage(std::string_view msg, const Arg& arg, bool requireReceiver) {
+    bool any = false;
+    // Copy: a receiver may add components.
+    std::vector<Component*> list;
+    for (auto& c : components_) list.push_back(c.get());
+    for (Component* c : list) {
+        if (c->destroyed_) continue;
+        if (const MethodInfo* m = c->type().method(msg)) {
+            any = true;
+            m->call(*c, arg);
+        }
+    }
+    if (!any && requireReceiver) Log::line("SendMessage " + std::string(msg) + " has no receiver on " + name);
+    return any;
+}
+
+// ---------------------------------------------------------------- component
+
+void Component::setEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    world().setComponentEnabled(*this, value);
+}
+
+const TypeInfo& Component::type() const {
+    if (!type_) {
+        const TypeInfo* t = TypeRegistry::find(std::type_index(typeid(*this)));
+        static TypeInfo unknown = [] {
+            TypeInfo u;
+            u.name = "Component";
+            return u;
+        }();
+        const_cast<Component*>(this)->type_ = t ? t : &unknown;
+    }
+    return *type_;
+}
+
+const std::string& Component::typeName() const { return type().name; }
+
+void Component::invoke(std::string_view method, float delay) { world().invoke(*this, method, delay, 0); }
+void Component::invokeRepeating(std::string_view method, float delay, float rate) {
+    world().invoke(*this, method, delay, rate);
+}
+void Component::cancelInvoke(std::string_view method) { world().cancelInvoke(*this, method); }
+void Component::cancelInvoke() { world().cancelInvoke(*this, ""); }
+bool Component::isInvoking(std::string_view method) const { return world().isInvoking(*this, method); }
+void Component::startRoutine(std::string_view n, Routine routine) { world().startRoutine(*this, n, std::move(routine)); }
+void Component::stopRoutine(std::string_view n) {
+    if (!n.empty()) world().stopRoutine(*this, n);
+}
+void Component::stopAllRoutines() { world().stopRoutine(*this, ""); }
+bool Component::isRoutineRunning(std::string_view n) const { return world().isRoutineRunning(*this, n); }
+
+}  // namespace ph

@@ -1,0 +1,299 @@
+#include "platform/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/camera.h"
+#include "platform/overlay.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace ph {
+
+namespace {
+
+const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// Decoded pictures are shared by every renderer; textures belong to one.
+std::mutex g_surfaceLock;
+std::map<std::string, SDL_Surface*>& surfaces() {
+    static std::map<std::string, SDL_Surface*> s;
+    return s;
+}
+
+SDL_Surface* surfaceFor(const std::string& sprite) {
+    std::lock_guard g(g_surfaceLock);
+    auto& s = surfaces();
+    auto it = s.find(sprite);
+    if (it != s.end()) return it->second;
+    SDL_Surface* surf = IMG_Load(Assets::spriteFile(sprite).c_str());
+    s[sprite] = surf;  // null is remembered too: a missing file is not retried each frame
+    return surf;
+}
+
+bool hasNonAscii(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+bool initGraphics(bool withVideo, std::string& error) {
+    static bool done = false;
+    if (done) return true;
+    Uint32 flags = withVideo ? (SDL_INIT_VIDEO | SDL_INIT_EVENTS) : 0;
+    if (SDL_Init(flags) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        error = TTF_GetError();
+        return false;
+    }
+    done = true;
+    return true;
+}
+
+void shutdownGraphics() {
+    std::lock_guard g(g_surfaceLock);
+    for (auto& [k, s] : surfaces())
+        if (s) SDL_FreeSurface(s);
+    surfaces().clear();
+}
+
+struct FrameRenderer::Impl {
+    SDL_Renderer* r;
+    std::map<std::string, SDL_Texture*> textures;
+    struct TextKey {
+        std::string text;
+        int size;
+        int wrap;
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, size, wrap) < std::tie(o.text, o.size, o.wrap);
+        }
+    };
+    std::map<TextKey, SDL_Texture*> texts;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts;
+
+    explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
+    ~Impl() {
+        for (auto& [k, t] : textures)
+            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : texts)
+            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, f] : fonts)
+            if (f) TTF_CloseFont(f);
+    }
+
+    SDL_Texture* texture(const std::string& sprite) {
+        auto it = textures.find(sprite);
+        if (it != textures.end()) return it->second;
+        SDL_Surface* s = surfaceFor(sprite);
+        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        textures[sprite] = t;
+        return t;
+    }
+
+    TTF_Font* font(bool cjk, int size) {
+        auto key = std::make_pair(cjk, size);
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(cjk ? kCjkFont : kLatinFont, size);
+        if (!f && cjk) f = TTF_OpenFont(kLatinFont, size);
+        fonts[key] = f;
+        return f;
+    }
+
+    SDL_Texture* text(const std::string& s, int size, int wrap) {
+        TextKey key{s, size, wrap};
+        auto it = texts.find(key);
+        if (it != texts.end()) return it->second;
+        if (texts.size() > 512) {  // texts change (counters); keep the cache bounded
+            for (auto& [k, t] : texts)
+                if (t) SDL_DestroyTexture(t);
+            texts.clear();
+        }
+        TTF_Font* f = font(hasNonAscii(s), size);
+        SDL_Texture* t = nullptr;
+        if (f && !s.empty()) {
+            SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* surf = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, static_cast<Uint32>(wrap))
+                                         : TTF_RenderUTF8_Blended(f, s.c_str(), white);
+            if (surf) {
+                t = SDL_CreateTextureFromSurface(r, surf);
+                SDL_FreeSurface(surf);
+            }
+        }
+        texts[key] = t;
+        return t;
+    }
+
+    void drawSprites(World& world, const Camera& cam) {
+        std::vector<SpriteRenderer*> list;
+        for (SpriteRenderer* s : world.sprites)
+            if (s->isActiveAndEnabled() && s->picture() && s->color.a > 0.001f) list.push_back(s);
+        std::stable_sort(list.begin(), list.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
+            int la = a->sortingLayerIndex(), lb = b->sortingLayerIndex();
+            if (la != lb) return la < lb;
+            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+            return a->transform().position().z > b->transform().position().z;  // farther first
+        });
+        const float H = static_cast<float>(world.screenHeight);
+        const float k = H / (2 * cam.orthographicSize);  // pixels per world unit
+        Bounds view = cam.viewBounds();
+        for (SpriteRenderer* s : list) {
+            if (!view.intersects(s->bounds())) continue;
+            const Sprite* p = s->picture();
+            SDL_Texture* tex = texture(p->name);
+            if (!tex) continue;
+            Transform& t = s->transform();
+            Vec3 scale = t.lossyScale();
+            bool fx = (scale.x < 0) != s->flipX, fy = (scale.y < 0) != s->flipY;
+            float dw = p->width * std::fabs(scale.x) * k, dh = p->height * std::fabs(scale.y) * k;
+            Vec2 sp = cam.worldToScreenPoint(t.position());
+            float px = fx ? 1 - p->pivot.x : p->pivot.x;
+            float py = fy ? 1 - p->pivot.y : p->pivot.y;
+            SDL_FRect dst{sp.x - px * dw, (H - sp.y) - (1 - py) * dh, dw, dh};
+            SDL_FPoint center{sp.x - dst.x, (H - sp.y) - dst.y};
+            SDL_SetTextureColorMod(tex, to8(s->color.r), to8(s->color.g), to8(s->color.b));
+            SDL_SetTextureAlphaMod(tex, to8(s->color.a));
+            int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(r, tex, nullptr, &dst, -t.rotation(), &center, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+
+    void drawUI(World& world) {
+        const float H = static_cast<float>(world.screenHeight);
+        for (Graphic* g : graphicsInDrawOrder()) {
+            Bounds b = g->screenRect();
+            if (!b.valid) continue;
+            Color c = g->color;
+            if (auto* btn = g->gameObject().getComponentInParent<Button>(); btn && btn->isPressed()) {
+                c = {c.r * btn->pressedTint.r, c.g * btn->pressedTint.g, c.b * btn->pressedTint.b, c.a};
+            }
+            if (c.a <= 0.001f) continue;
+            SDL_FRect dst{b.min.x, H - b.max.y, b.size().x, b.size().y};
+            if (auto* img = dynamic_cast<Image*>(g)) {
+                SDL_Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
+                if (tex) {
+                    if (img->preserveAspect) {
+                        int tw = 0, th = 0;
+                        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                        float sc = std::min(dst.w / static_cast<float>(tw), dst.h / static_cast<float>(th));
+                        float w = static_cast<float>(tw) * sc, h = static_cast<float>(th) * sc;
+                        dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+                    }
+                    SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+                    SDL_SetTextureAlphaMod(tex, to8(c.a));
+                    SDL_RenderCopyF(r, tex, nullptr, &dst);
+                } else if (img->sprite.empty()) {
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(r, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
+                    SDL_RenderFillRectF(r, &dst);
+                }
+            } else if (auto* txt = dynamic_cast<Text*>(g)) {
+                Canvas* cv = txt->canvas();
+                float scale = cv ? cv->scaleFactor() : 1.0f;
+                int size = std::max(6, static_cast<int>(std::lround(txt->fontSize * scale)));
+                int wrap = txt->wrap ? std::max(1, static_cast<int>(dst.w)) : 0;
+                SDL_Texture* tex = text(txt->text, size, wrap);
+                if (!tex) continue;
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                float x = dst.x;
+                if (txt->alignment == Text::Align::Center) x = dst.x + (dst.w - static_cast<float>(tw)) / 2;
+                if (txt->alignment == Text::Align::Right) x = dst.x + dst.w - static_cast<float>(tw);
+                SDL_FRect td{x, dst.y + (dst.h - static_cast<float>(th)) / 2, static_cast<float>(tw), static_cast<float>(th)};
+                SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+                SDL_SetTextureAlphaMod(tex, to8(c.a));
+                SDL_RenderCopyF(r, tex, nullptr, &td);
+            }
+        }
+    }
+
+    void drawOverlays(World& world) {
+        const float W = static_cast<float>(world.screenWidth), H = static_cast<float>(world.screenHeight);
+        // Short notices (toasts) near the bottom of the screen.
+        std::string note = Overlay::noticeText();
+        if (!note.empty()) {
+            int size = std::max(12, static_cast<int>(H * 0.035f));
+            if (SDL_Texture* tex = text(note, size, static_cast<int>(W * 0.6f))) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                SDL_FRect box{(W - static_cast<float>(tw)) / 2 - 30, H * 0.8f - 18, static_cast<float>(tw) + 60,
+                              static_cast<float>(th) + 36};
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, 60, 45, 40, 210);
+                SDL_RenderFillRectF(r, &box);
+                SDL_FRect td{box.x + 30, box.y + 18, static_cast<float>(tw), static_cast<float>(th)};
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                SDL_RenderCopyF(r, tex, nullptr, &td);
+            }
+        }
+        Color fade = Overlay::screenFade();
+        if (fade.a > 0.001f) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a));
+            SDL_FRect all{0, 0, W, H};
+            SDL_RenderFillRectF(r, &all);
+        }
+    }
+};
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::draw(World& world) {
+    SDL_Renderer* r = impl_->r;
+    Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Color{0.2f, 0.18f, 0.17f, 1};
+    SDL_SetRenderDrawColor(r, to8(bg.r), to8(bg.g), to8(bg.b), 255);
+    SDL_RenderClear(r);
+    if (cam) impl_->drawSprites(world, *cam);
+    impl_->drawUI(world);
+    impl_->drawOverlays(world);
+}
+
+bool saveScreenshot(World& world, const std::string& path, std::string& error) {
+    if (!initGraphics(false, error)) return false;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, world.screenWidth, world.screenHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surf) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+    if (!r) {
+        error = SDL_GetError();
+        SDL_FreeSurface(surf);
+        return false;
+    }
+    {
+        FrameRenderer fr(r);
+        fr.draw(world);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    bool ok = IMG_SavePNG(surf, path.c_str()) == 0;
+    if (!ok) error = IMG_GetError();
+    SDL_FreeSurface(surf);
+    return ok;
+}
+
+}  // namespace ph

@@ -1,0 +1,63 @@
+#include "platform/sprite.h"
+
+#include <algorithm>
+
+#include "platform/assets.h"
+#include "platform/reflect.h"
+#include "platform/world.h"
+
+namespace ph {
+
+namespace {
+const char* const kSortingLayers[] = {"Background", "Default", "Furniture", "Items", "Characters", "Foreground",
+                                      nullptr};
+}
+
+int SortingLayers::index(std::string_view name) {
+    for (int i = 0; kSortingLayers[i]; ++i)
+        if (name == kSortingLayers[i]) return i;
+    return -1;
+}
+
+const char* const* SortingLayers::names() { return kSortingLayers; }
+
+const Sprite* SpriteRenderer::picture() const { return sprite.empty() ? nullptr : Assets::sprite(sprite); }
+
+int SpriteRenderer::sortingLayerIndex() const {
+    int i = SortingLayers::index(sortingLayer);
+    return i < 0 ? SortingLayers::index("Default") : i;
+}
+
+Bounds SpriteRenderer::bounds() const {
+    const Sprite* p = picture();
+    if (!p) {
+        // A renderer without a picture still has a position, as a point.
+        Bounds b;
+        b.encapsulate(transform().position().xy());
+        return b;
+    }
+    return transformRect(transform().localToWorld(), p->localMin(), p->localMax());
+}
+
+void SpriteRenderer::onEnable() { world().sprites.push_back(this); }
+
+void SpriteRenderer::onDisable() {
+    auto& v = world().sprites;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (visible_) {
+        visible_ = false;
+        for (auto& c : gameObject().components())
+            if (alive(c.get())) c->onBecameInvisible();
+    }
+}
+
+PH_COMPONENT(SpriteRenderer) {
+    t.field("sprite", &SpriteRenderer::sprite);
+    t.field("sortingLayer", &SpriteRenderer::sortingLayer);
+    t.field("sortingOrder", &SpriteRenderer::sortingOrder);
+    t.field("color", &SpriteRenderer::color);
+    t.field("flipX", &SpriteRenderer::flipX);
+    t.field("flipY", &SpriteRenderer::flipY);
+}
+
+}  // namespace ph

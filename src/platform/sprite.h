@@ -1,0 +1,48 @@
+// Pictures and the renderers that draw them. A sprite is a baked picture with
+// its size in world units and a pivot; a SpriteRenderer shows one on its
+// object, ordered by sorting layer, then sort order, then distance from the
+// camera (farther first).
+#pragma once
+
+#include <string>
+
+#include "platform/object.h"
+
+namespace ph {
+
+struct Sprite {
+    std::string name;
+    float width = 0, height = 0;  // world units (= baked pixels)
+    Vec2 pivot{0.5f, 0.5f};       // fraction of the picture from its bottom-left corner
+    // Local rectangle of the picture around the pivot.
+    Vec2 localMin() const { return {-pivot.x * width, -pivot.y * height}; }
+    Vec2 localMax() const { return {(1 - pivot.x) * width, (1 - pivot.y) * height}; }
+};
+
+// Sorting layers in drawing order.
+namespace SortingLayers {
+int index(std::string_view name);  // -1 when unknown
+const char* const* names();        // null-terminated
+}
+
+class SpriteRenderer : public Component {
+public:
+    std::string sprite;  // picture name, "" for none
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+    Color color{};
+    bool flipX = false, flipY = false;
+
+    const Sprite* picture() const;  // null when the name is empty or unknown
+    void setSprite(const std::string& name) { sprite = name; }
+    Bounds bounds() const;  // world bounds; invalid without a picture
+    bool isVisible() const { return visible_; }
+    int sortingLayerIndex() const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    bool visible_ = false;  // seen by some camera at the last visibility pass
+};
+
+}  // namespace ph

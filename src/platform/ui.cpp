@@ -1,0 +1,230 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/reflect.h"
+#include "platform/world.h"
+
+namespace ph {
+
+namespace {
+std::vector<Graphic*>& liveGraphics() {
+    static std::vector<Graphic*> v;
+    return v;
+}
+EventSystem*& currentEventSystem() {
+    static EventSystem* e = nullptr;
+    return e;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- canvas
+
+float Canvas::scaleFactor() const {
+    if (renderMode == RenderMode::WorldSpace) return 1.0f;
+    return referenceHeight > 0 ? static_cast<float>(world().screenHeight) / referenceHeight : 1.0f;
+}
+
+Bounds Canvas::screenRect() const {
+    Bounds b;
+    if (renderMode == RenderMode::ScreenSpaceOverlay) {
+        b.encapsulate(Vec2{0, 0});
+        b.encapsulate(Vec2{static_cast<float>(world().screenWidth), static_cast<float>(world().screenHeight)});
+        return b;
+    }
+    // A world-space canvas: its own RectTransform (or a point) in the world.
+    Camera* cam = Camera::main();
+    Vec2 size{0, 0};
+    if (auto* rt = getComponent<RectTransform>()) size = rt->size;
+    Vec3 p = transform().position();
+    Vec3 s = transform().lossyScale();
+    Vec2 lo{p.x - size.x * s.x * 0.5f, p.y - size.y * s.y * 0.5f}, hi{p.x + size.x * s.x * 0.5f, p.y + size.y * s.y * 0.5f};
+    if (cam) {
+        b.encapsulate(cam->worldToScreenPoint({lo.x, lo.y, 0}));
+        b.encapsulate(cam->worldToScreenPoint({hi.x, hi.y, 0}));
+    } else {
+        b.encapsulate(lo);
+        b.encapsulate(hi);
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------- rect transform
+
+Canvas* RectTransform::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
+
+Bounds RectTransform::screenRect() const {
+    Canvas* cv = canvas();
+    if (!cv) return {};
+    if (&cv->gameObject() == &gameObject()) return cv->screenRect();
+    Transform* parent = transform().parent();
+    Bounds parentRect;
+    float scaleAbove = 1;  // scale of the ancestors between this element and its canvas
+    if (parent) {
+        if (auto* prt = parent->gameObject().getComponent<RectTransform>(); prt && &parent->gameObject() != &cv->gameObject()) {
+            parentRect = prt->screenRect();
+            for (Transform* t = parent; t && &t->gameObject() != &cv->gameObject(); t = t->parent())
+                scaleAbove *= t->localScale().x;
+        } else {
+            parentRect = cv->screenRect();
+        }
+    }
+    float k = cv->renderMode == Canvas::RenderMode::WorldSpace ? 1.0f : cv->scaleFactor();
+    if (cv->renderMode == Canvas::RenderMode::WorldSpace) {
+        // In world units: convert through the camera by the canvas' pixels per unit.
+        Camera* cam = Camera::main();
+        if (cam) k = static_cast<float>(world().screenHeight) / (2 * cam->orthographicSize);
+    }
+    Vec2 anchorPoint = parentRect.min + Vec2{parentRect.size().x * anchor.x, parentRect.size().y * anchor.y};
+    Vec3 lp = transform().localPosition();
+    Vec3 ls = transform().localScale();
+    Vec2 origin = anchorPoint + Vec2{lp.x, lp.y} * (k * scaleAbove);
+    Vec2 sz{size.x * k * scaleAbove * ls.x, size.y * k * scaleAbove * ls.y};
+    Bounds b;
+    b.encapsulate(origin - Vec2{pivot.x * sz.x, pivot.y * sz.y});
+    b.encapsulate(origin + Vec2{(1 - pivot.x) * sz.x, (1 - pivot.y) * sz.y});
+    return b;
+}
+
+// ---------------------------------------------------------------- graphics
+
+Canvas* Graphic::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
+
+Bounds Graphic::screenRect() const {
+    if (auto* rt = getComponent<RectTransform>()) return rt->screenRect();
+    if (auto* cv = getComponent<Canvas>()) return cv->screenRect();
+    return {};
+}
+
+void Graphic::onEnable() { liveGraphics().push_back(this); }
+
+void Graphic::onDisable() {
+    auto& v = liveGraphics();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+std::vector<Graphic*> graphicsInDrawOrder() {
+    if (!World::exists()) return {};
+    World& w = World::current();
+    auto& live = liveGraphics();
+    if (live.empty()) return {};
+    std::vector<Canvas*> canvases;
+    for (GameObject* g : w.allObjects()) {
+        if (!g->activeInHierarchy()) continue;
+        if (auto* c = g->getComponent<Canvas>(); c && c->enabled()) {
+            // Only root canvases order; nested ones draw within their parent.
+            Transform* p = g->transform().parent();
+            if (!p || !p->gameObject().getComponentInParent<Canvas>()) canvases.push_back(c);
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Graphic*> out;
+    std::function<void(Transform&)> visit = [&](Transform& t) {
+        if (!t.gameObject().activeInHierarchy()) return;
+        for (auto* gr : t.gameObject().getComponents<Graphic>())
+            if (gr->enabled()) out.push_back(gr);
+        for (Transform* c : t.children()) visit(*c);
+    };
+    for (Canvas* c : canvases) visit(c->transform());
+    return out;
+}
+
+// ---------------------------------------------------------------- button
+
+void Button::click() {
+    if (!interactable || !alive(target) || method.empty()) return;
+    if (argument.empty())
+        target->sendMessage(method);
+    else
+        target->sendMessage(method, Arg{argument});
+}
+
+// ---------------------------------------------------------------- event system
+
+EventSystem* EventSystem::current() { return currentEventSystem(); }
+
+void EventSystem::onEnable() { currentEventSystem() = this; }
+
+void EventSystem::onDisable() {
+    if (currentEventSystem() == this) currentEventSystem() = nullptr;
+}
+
+std::vector<GameObject*> EventSystem::raycastAll(Vec2 p) const {
+    std::vector<GameObject*> out;
+    auto order = graphicsInDrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        if (g->screenRect().contains(p)) out.push_back(&g->gameObject());
+    }
+    return out;
+}
+
+void EventSystem::onUpdate() {
+    Vec2 p = Input::pointerPosition();
+    auto buttonAt = [&]() -> Button* {
+        auto hits = raycastAll(p);
+        if (hits.empty()) return nullptr;
+        // The top element or the nearest button above it in the hierarchy.
+        return hits.front()->getComponentInParent<Button>();
+    };
+    if (Input::pointerPressed()) {
+        Button* b = buttonAt();
+        pressed_ = b && b->interactable ? &b->gameObject() : nullptr;
+        if (b) b->pressed_ = true;
+    }
+    if (Input::pointerReleased()) {
+        Button* under = buttonAt();
+        Button* down = alive(pressed_) ? pressed_->getComponent<Button>() : nullptr;
+        if (down) down->pressed_ = false;
+        if (down && under == down) down->click();
+        pressed_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+PH_COMPONENT(Canvas) {
+    t.field("renderMode", &Canvas::renderMode);
+    t.field("sortingOrder", &Canvas::sortingOrder);
+    t.field("referenceHeight", &Canvas::referenceHeight);
+}
+
+PH_COMPONENT(RectTransform) {
+    t.field("anchor", &RectTransform::anchor);
+    t.field("pivot", &RectTransform::pivot);
+    t.field("size", &RectTransform::size);
+}
+
+PH_COMPONENT(Image) {
+    t.field("sprite", &Image::sprite);
+    t.field("color", &Image::color);
+    t.field("raycastTarget", &Image::raycastTarget);
+    t.field("preserveAspect", &Image::preserveAspect);
+}
+
+PH_COMPONENT(Text) {
+    t.field("text", &Text::text);
+    t.field("fontSize", &Text::fontSize);
+    t.field("color", &Text::color);
+    t.field("alignment", &Text::alignment);
+    t.field("wrap", &Text::wrap);
+    t.field("raycastTarget", &Text::raycastTarget);
+}
+
+PH_COMPONENT(Button) {
+    t.field("interactable", &Button::interactable);
+    t.field("target", &Button::target);
+    t.field("method", &Button::method);
+    t.field("argument", &Button::argument);
+    t.field("pressedTint", &Button::pressedTint);
+    t.method("click", &Button::click);
+}
+
+PH_COMPONENT(EventSystem) {}
+
+}  // namespace ph
