@@ -18,7 +18,12 @@ Bounds Collider2D::bounds() const {
 }
 
 bool Collider2D::overlapPoint(Vec2 worldPoint) const {
-    if (!bounds().contains(worldPoint)) return false;
+    // Points on an edge count as inside, with room for the float error of
+    // screen-to-world conversions.
+    Bounds b = bounds();
+    b.min = b.min - Vec2{0.01f, 0.01f};
+    b.max = b.max + Vec2{0.01f, 0.01f};
+    if (!b.contains(worldPoint)) return false;
     return containsLocal(transform().inverseTransformPoint(worldPoint));
 }
 
@@ -39,7 +44,7 @@ Bounds BoxCollider2D::localBounds() const {
 bool BoxCollider2D::containsLocal(Vec2 p) const {
     Vec2 d = p - offset;
     // A little slack for the float error of the inverse transform.
-    const float e = 1e-3f;
+    const float e = 0.01f;
     return std::fabs(d.x) <= size.x * 0.5f + e && std::fabs(d.y) <= size.y * 0.5f + e;
 }
 
