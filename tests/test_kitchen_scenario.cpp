@@ -1,0 +1,123 @@
+// The real kitchen, driven through the game binary's script runner.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string binary() {
+    if (const char* env = std::getenv("PLAYHOUSE_BIN")) return env;
+#ifdef PLAYHOUSE_BIN_PATH
+    return PLAYHOUSE_BIN_PATH;
+#else
+    return "build/playhouse";
+#endif
+}
+
+struct PlayResult {
+    int exitCode = -1;
+    std::string stderrText;
+    json dump;
+};
+
+class Scenario : public ::testing::Test {
+protected:
+    Scenario() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("playhouse-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    ~Scenario() override { fs::remove_all(dir); }
+
+    PlayResult play(const std::string& script, const std::string& extraArgs = "") {
+        fs::path scriptFile = dir / "script.txt", dumpFile = dir / "dump.json", errFile = dir / "stderr.txt";
+        std::ofstream(scriptFile) << script;
+        std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
+                          "' --data-dir '" + (dir / "data").string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
+        PlayResult r;
+        int status = std::system(cmd.c_str());
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errFile);
+        r.stderrText.assign(std::istreambuf_iterator<char>(err), {});
+        std::ifstream in(dumpFile);
+        if (in) r.dump = json::parse(in);
+        return r;
+    }
+
+    static const json* object(const json& dump, const std::string& path) {
+        for (const json& o : dump["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(Scenario, CupsDraggedFromTheShelfLandOnTheFloorInDrawOrder) {
+    PlayResult r = play(R"(# let the room settle, then carry two cups down
+wait 0.2
+press 1160 830
+move 700 300 0.5
+release
+wait 1.5
+press 1260 830
+move 860 300 0.5
+release
+wait 1.5
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json* floor = object(r.dump, "Kitchen/Floor Front");
+    const json* first = object(r.dump, "Kitchen/Floor Front/Cup");
+    const json* second = object(r.dump, "Kitchen/Floor Front/Cup Blue");
+    ASSERT_TRUE(floor && first && second);
+    EXPECT_FLOAT_EQ((*first)["position"][1].get<float>(), (*floor)["position"][1].get<float>());
+    EXPECT_FLOAT_EQ((*second)["position"][1].get<float>(), (*floor)["position"][1].get<float>());
+    // Each lands one above the highest sprite already on the region.
+    EXPECT_EQ((*first)["sortingOrder"], (*floor)["sortingOrder"].get<int>() + 1);
+    EXPECT_EQ((*second)["sortingOrder"], (*first)["sortingOrder"].get<int>() + 1);
+    EXPECT_TRUE(r.dump["held"]["item"].is_null());
+}
+
+TEST_F(Scenario, HeldCupIsShownInTheDumpWhileCarried) {
+    PlayResult r = play("wait 0.1\npress 1160 830\nmove 960 540 0.3\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.dump["held"]["item"], "Kitchen/Items/Cup");
+    const json* cup = object(r.dump, "Kitchen/Items/Cup");
+    ASSERT_TRUE(cup);
+    EXPECT_EQ((*cup)["sortingOrder"], 300);
+    EXPECT_GT((*cup)["position"][1].get<float>(), 0.0f) << "lifted above the finger";
+}
+
+TEST_F(Scenario, APressOnTheLadenPlateTakesItsAppleWhichTheFruitBowlAccepts) {
+    // The plate's bare left end: the plate gives up its first food instead.
+    PlayResult r = play("wait 0.1\npress 265 500\nmove 1210 600 0.6\nrelease\nwait 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json* apple = object(r.dump, "Kitchen/Fruit Bowl/Apple");
+    ASSERT_TRUE(apple) << "released over the bowl, the apple went into it";
+    EXPECT_FLOAT_EQ((*apple)["position"][1].get<float>(), 52.0f) << "resting on the bowl's drop line";
+    EXPECT_TRUE(object(r.dump, "Kitchen/Items/Plate/Sandwich")) << "the sandwich stays on the plate";
+}
+
+TEST_F(Scenario, BadInputExitsWithItsCodeAndNamesTheProblem) {
+    PlayResult badLine = play("wait 0.1\njump 3 4\n");
+    EXPECT_EQ(badLine.exitCode, 4);
+    EXPECT_THAT(badLine.stderrText, ::testing::HasSubstr(":2:"));
+    PlayResult noScene = play("wait 0\n", "--scene NoSuchScene");
+    EXPECT_EQ(noScene.exitCode, 3);
+    EXPECT_THAT(noScene.stderrText, ::testing::HasSubstr("NoSuchScene"));
+    PlayResult badFlag = play("wait 0\n", "--fps zero");
+    EXPECT_EQ(badFlag.exitCode, 2);
+}
