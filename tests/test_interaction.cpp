@@ -85,6 +85,8 @@ struct ClosestCase {
     int expected;  // index into regionYs, -1 for none
 };
 
+void PrintTo(const ClosestCase& c, std::ostream* os) { *os << c.what; }
+
 class ClosestRegionTest : public RoomTest, public ::testing::WithParamInterface<ClosestCase> {};
 
 TEST_P(ClosestRegionTest, PicksByTheTwoPasses) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -85,12 +86,26 @@ void Transform::setSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
+namespace {
+// A matrix read back as a pose. A mirrored matrix is read as a flip of x, so
+// rotation and scale say what the picture shows.
+float matrixAngle(const Affine2& m) {
+    bool mirrored = m.a * m.d - m.b * m.c < 0;
+    float deg = mirrored ? std::atan2(-m.b, -m.a) / kDeg2Rad : std::atan2(m.b, m.a) / kDeg2Rad;
+    return deg;
+}
+Vec2 matrixScale(const Affine2& m) {
+    bool mirrored = m.a * m.d - m.b * m.c < 0;
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    return {mirrored ? -sx : sx, sy};
+}
+}  // namespace
+
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->isChildOf(this)) return;  // would make a cycle
-    Vec3 wp = position();
-    float wr = rotation();
-    Vec3 ws = lossyScale();
+    Affine2 world = localToWorld();
+    float wz = position().z;
     Transform* old = parent_;
     if (parent_) {
         auto& list = parent_->children_;
@@ -99,15 +114,14 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
-        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-        auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-9f ? a : a / b; };
-        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
-        localRot_ = wr - (parent_ ? parent_->rotation() : 0.0f);
-        markDirty();
-        setPosition(wp);
-    } else {
-        markDirty();
+        // The new local pose is exactly the old world pose seen from the new parent.
+        Affine2 local = parent_ ? parent_->localToWorld().inverse() * world : world;
+        Vec2 sc = matrixScale(local);
+        localPos_ = {local.tx, local.ty, wz - (parent_ ? parent_->position().z : 0.0f)};
+        localRot_ = matrixAngle(local);
+        localScale_ = {sc.x, sc.y, localScale_.z};
     }
+    markDirty();
     owner_.world().reparented(owner_, old);
 }
 
@@ -159,15 +173,21 @@ void Transform::setPosition(Vec3 p) {
     }
 }
 
-float Transform::rotation() const { return localRot_ + (parent_ ? parent_->rotation() : 0.0f); }
+float Transform::rotation() const { return parent_ ? matrixAngle(localToWorld()) : localRot_; }
 
-void Transform::setRotation(float degrees) { setLocalRotation(degrees - (parent_ ? parent_->rotation() : 0.0f)); }
+void Transform::setRotation(float degrees) {
+    if (!parent_) return setLocalRotation(degrees);
+    const Affine2& p = parent_->localToWorld();
+    // Under a mirrored parent a turn one way shows as a turn the other way.
+    float sign = p.a * p.d - p.b * p.c < 0 ? -1.0f : 1.0f;
+    setLocalRotation(sign * (degrees - matrixAngle(p)));
+}
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_)
-        s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
-    return s;
+    Vec2 s = parent_ ? matrixScale(localToWorld()) : localScale_.xy();
+    float z = localScale_.z;
+    for (const Transform* p = parent_; p; p = p->parent_) z *= p->localScale_.z;
+    return {s.x, s.y, z};
 }
 
 void Transform::rotateAround(Vec3 point, float degrees) {

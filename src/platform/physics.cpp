@@ -64,9 +64,17 @@ Bounds PolygonCollider2D::localBounds() const {
 }
 
 bool PolygonCollider2D::containsLocal(Vec2 p) const {
+    size_t n = points.size();
+    if (n < 3) return false;
+    // On the outline counts as inside, as for the other shapes.
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        Vec2 a = points[j] + offset, b = points[i] + offset, ab = b - a, ap = p - a;
+        float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+        if ((ap - ab * t).length() <= 0.01f) return true;
+    }
     // Even-odd rule.
     bool inside = false;
-    size_t n = points.size();
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         Vec2 a = points[i] + offset, b = points[j] + offset;
         if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;

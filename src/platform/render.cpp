@@ -164,7 +164,7 @@ struct FrameRenderer::Impl {
             if (!tex) continue;
             Transform& t = s->transform();
             Vec3 scale = t.lossyScale();
-            bool fx = (scale.x < 0) != s->flipX, fy = (scale.y < 0) != s->flipY;
+            bool fx = (scale.x < 0) != s->flipX, fy = s->flipY;  // a mirror reads as a flip of x
             float dw = p->width * std::fabs(scale.x) * k, dh = p->height * std::fabs(scale.y) * k;
             Vec2 sp = cam.worldToScreenPoint(t.position());
             float px = fx ? 1 - p->pivot.x : p->pivot.x;

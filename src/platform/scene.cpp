@@ -54,6 +54,7 @@ struct Context {
     std::vector<std::unique_ptr<Sink>> sinks;
     std::vector<PendingRef> refs;
     int depth = 0;
+    std::vector<GameObject*> created;  // everything built, so a failure can take it all back
 
     Sink& sink(GameObject* holder, GameObject* instanceRoot, const std::string& field) {
         sinks.push_back(std::make_unique<Sink>(*this, holder, instanceRoot, field));
@@ -245,6 +246,7 @@ GameObject* build(Context& ctx, const json& spec, Transform* parent, GameObject*
             name = spec["name"].get<std::string>();
         }
         obj = ctx.world.createObject(name, parent, /*deferWake=*/true);
+        ctx.created.push_back(obj);
         if (!instanceRoot) instanceRoot = obj;
     }
     for (auto& [key, value] : spec.items())
@@ -279,7 +281,7 @@ void resolveAll(Context& ctx) {
 std::vector<GameObject*> buildAll(const json& list, const std::string& label, Transform* parent,
                                   bool asTemplateCopy, const std::string& newName = "") {
     World& world = World::current();
-    Context ctx{world, label, {}, {}, 0};
+    Context ctx{world, label, {}, {}, 0, {}};
     std::vector<GameObject*> built;
     try {
         if (asTemplateCopy) {
@@ -290,7 +292,8 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
         }
         resolveAll(ctx);
     } catch (...) {
-        for (GameObject* g : built) world.destroyImmediate(g);
+        for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it)
+            if (alive(*it)) world.destroyImmediate(*it);
         throw;
     }
     for (GameObject* g : built) world.activate(g);

@@ -175,7 +175,7 @@ void EventSystem::onUpdate() {
     if (Input::pointerPressed()) {
         Button* b = buttonAt();
         pressed_ = b && b->interactable ? &b->gameObject() : nullptr;
-        if (b) b->pressed_ = true;
+        if (b && b->interactable) b->pressed_ = true;
     }
     if (Input::pointerReleased()) {
         Button* under = buttonAt();

@@ -1,0 +1,32 @@
+// The analytics and messaging service. The game reports named events (the
+// main menu, the rooms the camera reaches); nothing is ever read back.
+//
+// The desktop implementation sends nothing anywhere and writes nothing to the
+// log; it only remembers what it was told, so tests can see the calls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ph {
+
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    virtual void logEvent(const std::string& name) = 0;
+
+    static Analytics& get();
+    static void install(std::unique_ptr<Analytics> analytics);
+};
+
+class DesktopAnalytics : public Analytics {
+public:
+    void logEvent(const std::string& name) override { events_.push_back(name); }
+    const std::vector<std::string>& events() const { return events_; }
+
+private:
+    std::vector<std::string> events_;
+};
+
+}  // namespace ph

@@ -1,0 +1,62 @@
+#include "platform/android.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace ph {
+
+namespace {
+std::unique_ptr<AndroidBridge>& slot() {
+    static std::unique_ptr<AndroidBridge> s = std::make_unique<DesktopAndroidBridge>();
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+AndroidBridge& AndroidBridge::get() { return *slot(); }
+
+void AndroidBridge::install(std::unique_ptr<AndroidBridge> bridge) {
+    slot() = bridge ? std::move(bridge) : std::make_unique<DesktopAndroidBridge>();
+}
+
+std::vector<std::string> DesktopAndroidBridge::installedPackages() {
+    std::vector<std::string> out;
+    auto text = Files::readData(kInstalledPackagesFile);
+    if (!text) return out;
+    size_t pos = 0;
+    while (pos <= text->size()) {
+        size_t end = text->find('\n', pos);
+        if (end == std::string::npos) end = text->size();
+        std::string line = trim(text->substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::optional<LaunchIntent> DesktopAndroidBridge::launchIntentForPackage(const std::string& packageName) {
+    auto installed = installedPackages();
+    if (std::find(installed.begin(), installed.end(), packageName) == installed.end()) return std::nullopt;
+    return LaunchIntent{packageName};
+}
+
+void DesktopAndroidBridge::startActivity(const LaunchIntent& intent) {
+    Log::line("### ANDROID: launch " + intent.packageName);
+}
+
+AdvertisingIdInfo DesktopAndroidBridge::advertisingIdInfo() {
+    if (!advertisingId_) throw AndroidError("the advertising-id service is not available");
+    return *advertisingId_;
+}
+
+}  // namespace ph

@@ -1,0 +1,85 @@
+#include "platform/build_settings.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/assets.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace ph {
+
+namespace {
+std::mutex g_lock;
+bool g_loaded = false;
+BuildSettings g_settings;
+
+struct FieldName {
+    const char* key;
+    std::string BuildSettings::*member;
+};
+const FieldName kFields[] = {
+    {"attribution_developer_key", &BuildSettings::attributionDeveloperKey},
+    {"attribution_app_id", &BuildSettings::attributionAppId},
+    {"attribution_link_host_marker", &BuildSettings::attributionLinkHostMarker},
+    {"remarketing_conversion_id", &BuildSettings::remarketingConversionId},
+    {"remarketing_bundle_id", &BuildSettings::remarketingBundleId},
+    {"ad_conversion_base_address", &BuildSettings::adConversionBaseAddress},
+};
+
+bool loadLocked(const std::string& path) {
+    g_loaded = true;
+    g_settings = {};
+    auto text = Files::read(path);
+    if (!text) {
+        Log::line("### BUILD SETTINGS: no file " + path + "; the outside services get empty values");
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser's own message quotes the text it read, which may be the key.
+        Log::line("### BUILD SETTINGS: " + path + " is not valid JSON (at byte " + std::to_string(e.byte) +
+                  "); the outside services get empty values");
+        return false;
+    }
+    if (!j.is_object()) {
+        Log::line("### BUILD SETTINGS: " + path + " is not a JSON object; the outside services get empty values");
+        return false;
+    }
+    bool ok = true;
+    for (const auto& f : kFields) {
+        auto it = j.find(f.key);
+        if (it == j.end()) continue;
+        if (!it->is_string()) {
+            Log::line(std::string("### BUILD SETTINGS: \"") + f.key + "\" is not a text; left empty");
+            ok = false;
+            continue;
+        }
+        g_settings.*f.member = it->get<std::string>();
+    }
+    return ok;
+}
+}  // namespace
+
+std::string BuildSettings::defaultPath() { return Assets::sourceDir() + "/build_settings.json"; }
+
+const BuildSettings& BuildSettings::get() {
+    std::lock_guard lock(g_lock);
+    if (!g_loaded) loadLocked(defaultPath());
+    return g_settings;
+}
+
+bool BuildSettings::load(const std::string& path) {
+    std::lock_guard lock(g_lock);
+    return loadLocked(path);
+}
+
+void BuildSettings::set(BuildSettings settings) {
+    std::lock_guard lock(g_lock);
+    g_settings = std::move(settings);
+    g_loaded = true;
+}
+
+}  // namespace ph

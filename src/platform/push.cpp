@@ -1,0 +1,49 @@
+#include "platform/push.h"
+
+#include "platform/log.h"
+#include "platform/reflect.h"
+#include "platform/world.h"
+
+namespace ph {
+
+namespace {
+std::unique_ptr<PushService>& slot() {
+    static std::unique_ptr<PushService> s = std::make_unique<DesktopPushService>();
+    return s;
+}
+}  // namespace
+
+PushService& PushService::get() { return *slot(); }
+
+void PushService::install(std::unique_ptr<PushService> service) {
+    slot() = service ? std::move(service) : std::make_unique<DesktopPushService>();
+}
+
+void DesktopPushService::registerForNotifications(const std::string& projectNumber) {
+    (void)projectNumber;
+    Log::line("### PUSH SERVICE: registration requested; the desktop has no push service");
+}
+
+bool DesktopPushService::deliver(const std::string& method, const std::string& text) {
+    if (receiver_.empty() || !World::exists()) return false;
+    GameObject* target = World::current().find(receiver_);
+    if (!target) return false;
+    target->sendMessage(method, text);
+    return true;
+}
+
+bool DesktopPushService::deliverToken(const std::string& token) {
+    return deliver("OnRegisteredForPushNotifications", token);
+}
+
+bool DesktopPushService::deliverFailure(const std::string& error) {
+    return deliver("OnFailedToRegisteredForPushNotifications", error);
+}
+
+bool DesktopPushService::deliverNotification(const std::string& payload) {
+    return deliver("OnPushNotificationsReceived", payload);
+}
+
+PH_COMPONENT(PushServiceComponent) {}
+
+}  // namespace ph

@@ -1,0 +1,97 @@
+#include "platform/sdk.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace ph {
+
+namespace {
+std::unique_ptr<Sdk>& slot() {
+    static std::unique_ptr<Sdk> s = std::make_unique<DesktopSdk>();
+    return s;
+}
+
+struct ChannelName {
+    SdkChannel channel;
+    const char* name;
+};
+constexpr ChannelName kChannels[] = {
+    {SdkChannel::Hw, "Hw"},         {SdkChannel::HwOverseas, "HwOverseas"}, {SdkChannel::Oppo, "Oppo"},
+    {SdkChannel::Vivo, "Vivo"},     {SdkChannel::Google, "Google"},         {SdkChannel::Toutiao, "Toutiao"},
+    {SdkChannel::Xm, "Xm"},
+};
+
+void logCall(std::string_view op, const nlohmann::json& args) {
+    // Texts from the game may hold any bytes; the log line must not throw.
+    Log::line("### SDK " + std::string(op) + " " + args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void logList(std::string_view op, const SdkArgs& args) { logCall(op, nlohmann::json(args)); }
+}  // namespace
+
+std::string sdkChannelName(SdkChannel channel) {
+    for (const auto& c : kChannels)
+        if (c.channel == channel) return c.name;
+    return std::to_string(static_cast<int>(channel));
+}
+
+std::optional<SdkChannel> sdkChannelFromName(std::string_view name) {
+    for (const auto& c : kChannels)
+        if (name == c.name) return c.channel;
+    return std::nullopt;
+}
+
+Sdk& Sdk::get() { return *slot(); }
+
+void Sdk::install(std::unique_ptr<Sdk> sdk) { slot() = sdk ? std::move(sdk) : std::make_unique<DesktopSdk>(); }
+
+std::string Sdk::toastText() {
+    auto t = toast();
+    return t ? t->text : std::string();
+}
+
+void DesktopSdk::ShowInterstitialAd(const SdkArgs& args) { logList("ShowInterstitialAd", args); }
+void DesktopSdk::ShowRewardedVideoAd(const SdkArgs& args) { logList("ShowRewardedVideoAd", args); }
+void DesktopSdk::BaoXiang(const SdkArgs& args) { logList("BaoXiang", args); }
+void DesktopSdk::PrivacyPolicy(const SdkArgs& args) { logList("PrivacyPolicy", args); }
+void DesktopSdk::ContactCustomerService(const SdkArgs& args) { logList("ContactCustomerService", args); }
+void DesktopSdk::MoreWonderful(const SdkArgs& args) { logList("MoreWonderful", args); }
+void DesktopSdk::CleanPackageData(const SdkArgs& args) { logList("CleanPackageData", args); }
+
+void DesktopSdk::SetCurrentChannel(SdkChannel channel) {
+    logCall("SetCurrentChannel", nlohmann::json::array({sdkChannelName(channel)}));
+}
+
+void DesktopSdk::Init() { logCall("Init", nlohmann::json::array()); }
+void DesktopSdk::ShowLoadingPanel(bool show) { logCall("ShowLoadingPanel", nlohmann::json::array({show})); }
+void DesktopSdk::CanvasLog(bool enabled) { logCall("CanvasLog", nlohmann::json::array({enabled})); }
+
+void DesktopSdk::Notify(const std::string& text, float seconds) {
+    logCall("Notify", nlohmann::json::array({text, seconds}));
+    toast_ = Toast{text, seconds, false, {}};
+    shownAt_ = Time::unscaledTime;
+    hasToast_ = seconds > 0;
+}
+
+void DesktopSdk::Notify(const std::string& text, Color background, float seconds) {
+    logCall("Notify", nlohmann::json::array({text, {background.r, background.g, background.b, background.a}, seconds}));
+    toast_ = Toast{text, seconds, true, background};
+    shownAt_ = Time::unscaledTime;
+    hasToast_ = seconds > 0;
+}
+
+std::optional<Toast> DesktopSdk::currentToast() const {
+    if (!hasToast_) return std::nullopt;
+    // A restarted clock (a new play session) counts from its new zero.
+    float now = Time::unscaledTime;
+    float elapsed = now >= shownAt_ ? now - shownAt_ : now;
+    float left = toast_.remaining - elapsed;
+    if (left <= 0) return std::nullopt;
+    Toast t = toast_;
+    t.remaining = left;
+    return t;
+}
+
+}  // namespace ph
