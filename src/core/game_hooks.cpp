@@ -1,9 +1,11 @@
 // What the game adds to the engine's start-up and to the scripted dump.
 #include "platform/app.h"
+#include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/overlay.h"
 #include "platform/sdk.h"
 #include "platform/services_setup.h"
+#include "platform/tween.h"
 
 namespace playhouse {
 
@@ -11,8 +13,14 @@ void installGameHooks() {
     ph::AppHooks::startup = [](const ph::AppOptions& options) {
         ph::configureServices(options.dataDir, options.lowEnd);
         ph::Device::setScreenSize(options.width, options.height);
+        // Scripted runs are silent and keep no sound device busy.
+        if (options.script.empty())
+            ph::Audio::useMixer();
+        else
+            ph::Audio::useSilent();
     };
     ph::Overlay::notice = [] { return ph::Sdk::toastText(); };
+    ph::Overlay::fade = [] { return ph::Tween::screenFade(); };
 }
 
 }  // namespace playhouse
