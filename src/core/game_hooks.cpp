@@ -19,6 +19,8 @@ void installGameHooks() {
         else
             ph::Audio::useSilent();
     };
+    // The sound device closes before the graphics libraries shut down.
+    ph::AppHooks::shutdown = [] { ph::Audio::useSilent(); };
     ph::Overlay::notice = [] { return ph::Sdk::toastText(); };
     ph::Overlay::fade = [] { return ph::Tween::screenFade(); };
 }

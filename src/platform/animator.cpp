@@ -192,13 +192,14 @@ void Animator::onUpdate() {
     if (dt <= 0) return;
     time_ += dt;
     for (int ends = 0; ends < kMaxEndsPerFrame; ++ends) {
-        // Copied: the event receiver may change the list of states.
+        if (current_ >= static_cast<int>(states.size())) return;  // an event receiver emptied the list
         const float length = std::max(0.0f, states[current_].length);
+        if (time_ < length - kTimeSlack) break;
+
+        // Copied: the event receiver may change the list of states.
         const bool loop = states[current_].loop;
         const std::string next = states[current_].next;
         const std::string event = states[current_].event;
-        if (time_ < length - kTimeSlack) break;
-
         float over = std::max(0.0f, time_ - length);
         time_ = length;
         sample();  // the state's last pose, even if the frame stepped past it
@@ -206,12 +207,13 @@ void Animator::onUpdate() {
             unsigned before = plays_;
             gameObject().sendMessage(event, {}, true);
             if (plays_ != before || gameObject().destroyed() || !isActiveAndEnabled()) return;
+            if (current_ >= static_cast<int>(states.size())) return;
         }
         if (loop) {
             if (length <= 0) return;
             time_ = over;
-        } else if (!next.empty() && state(next)) {
-            enter(static_cast<int>(state(next) - states.data()), over);
+        } else if (const AnimState* n = next.empty() ? nullptr : state(next)) {
+            enter(static_cast<int>(n - states.data()), over);
         } else {
             if (!next.empty()) Log::line("Animator on " + name() + ": no state \"" + next + "\"");
             ended_ = true;

@@ -74,13 +74,14 @@ inline float evaluate(Ease e, float t) {
     return t;
 }
 
-// Names as scene files write them ("OutBack"); false when unknown.
+// Names as scene files write them ("OutBack").
 inline constexpr const char* kEaseNames[] = {
     "Linear", "InQuad", "OutQuad", "InOutQuad", "InCubic", "OutCubic", "InOutCubic", "InSine", "OutSine",
     "InOutSine", "InBack", "OutBack", "InOutBack", "InBounce", "OutBounce", "InElastic", "OutElastic"};
 inline constexpr int kEaseCount = static_cast<int>(sizeof(kEaseNames) / sizeof(kEaseNames[0]));
 static_assert(kEaseCount == static_cast<int>(Ease::OutElastic) + 1, "every curve needs a name");
 
+// False when the name is unknown.
 inline bool easeFromName(std::string_view name, Ease& out) {
     for (int i = 0; i < kEaseCount; ++i)
         if (name == kEaseNames[i]) { out = static_cast<Ease>(i); return true; }

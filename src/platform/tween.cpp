@@ -130,8 +130,9 @@ void apply(TweenState& s, float k) {
             for (auto& f : s.fades)
                 if (s.object->world().findById(f.objectId)) f.color->a = lerp(f.from, s.to.x, k);
             break;
-        case TweenKind::Screen: g_screen = {s.screenColor.r, s.screenColor.g, s.screenColor.b,
-                                            lerp(s.from.x, s.to.x, k)}; break;
+        case TweenKind::Screen:
+            g_screen = {s.screenColor.r, s.screenColor.g, s.screenColor.b, lerp(s.from.x, s.to.x, k)};
+            break;
     }
 }
 
@@ -266,6 +267,7 @@ struct ScreenTicker : std::enable_shared_from_this<ScreenTicker> {
 std::weak_ptr<ScreenTicker> g_ticker;
 
 TweenHandle start(GameObject& obj, TweenKind kind, Vec3 to, float seconds) {
+    if (!alive(&obj)) return {};
     auto s = std::make_unique<TweenState>();
     s->kind = kind;
     s->object = &obj;
@@ -276,9 +278,11 @@ TweenHandle start(GameObject& obj, TweenKind kind, Vec3 to, float seconds) {
 
 TweenHandle punch(GameObject& obj, TweenKind kind, Vec3 amount, float seconds, int vibrato, float elasticity) {
     TweenHandle h = start(obj, kind, amount, seconds);
-    TweenState* s = detail::registry().at(h.id());
-    s->vibrato = std::max(1, vibrato);
-    s->elasticity = clamp01(elasticity);
+    auto it = detail::registry().find(h.id());
+    if (it != detail::registry().end()) {
+        it->second->vibrato = std::max(1, vibrato);
+        it->second->elasticity = clamp01(elasticity);
+    }
     return h;
 }
 
