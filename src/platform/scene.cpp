@@ -136,34 +136,34 @@ void setField(Context& ctx, GameObject* obj, GameObject* instanceRoot, Component
     f->set(c, value, ctx.sink(obj, instanceRoot, ti.name + "." + key));
 }
 
-Component& addComponent(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& spec) {
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+Component& addComponent(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& desc) {
+    if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
         ctx.fail(ctx.file, obj, "components", "each component needs a \"type\"");
-    std::string type = spec["type"].get<std::string>();
+    std::string type = desc["type"].get<std::string>();
     const TypeInfo* ti = TypeRegistry::find(type);
     if (!ti || !ti->create) ctx.fail(ctx.file, obj, "components", "unknown component \"" + type + "\"");
     Component* c = obj->addComponent(ti->create());
-    for (auto& [key, value] : spec.items())
+    for (auto& [key, value] : desc.items())
         if (key != "type") setField(ctx, obj, instanceRoot, *c, key, value);
     return *c;
 }
 
-void applyPose(Context& ctx, GameObject* obj, const json& spec) {
+void applyPose(Context& ctx, GameObject* obj, const json& desc) {
     Transform& t = obj->transform();
     auto sink = [&](const char* field) -> FieldSink& { return ctx.sink(obj, nullptr, field); };
-    if (spec.contains("position")) {
+    if (desc.contains("position")) {
         Vec3 p = t.localPosition();
-        Codec<Vec3>::read(spec["position"], p, sink("position"));
+        Codec<Vec3>::read(desc["position"], p, sink("position"));
         t.setLocalPosition(p);
     }
-    if (spec.contains("rotation")) {
+    if (desc.contains("rotation")) {
         float r = 0;
-        Codec<float>::read(spec["rotation"], r, sink("rotation"));
+        Codec<float>::read(desc["rotation"], r, sink("rotation"));
         t.setLocalRotation(r);
     }
-    if (spec.contains("scale")) {
+    if (desc.contains("scale")) {
         Vec3 s{1, 1, 1};
-        const json& j = spec["scale"];
+        const json& j = desc["scale"];
         if (j.is_number()) {
             float k = j.get<float>();
             s = {k, k, 1};
@@ -173,32 +173,32 @@ void applyPose(Context& ctx, GameObject* obj, const json& spec) {
         }
         t.setLocalScale(s);
     }
-    if (spec.contains("tag")) {
-        if (!spec["tag"].is_string()) ctx.fail(ctx.file, obj, "tag", "expected a string");
-        obj->tag = spec["tag"].get<std::string>();
+    if (desc.contains("tag")) {
+        if (!desc["tag"].is_string()) ctx.fail(ctx.file, obj, "tag", "expected a string");
+        obj->tag = desc["tag"].get<std::string>();
     }
-    if (spec.contains("layer")) {
-        if (!spec["layer"].is_string()) ctx.fail(ctx.file, obj, "layer", "expected a layer name");
-        int layer = Layers::nameToLayer(spec["layer"].get<std::string>());
-        if (layer < 0) ctx.fail(ctx.file, obj, "layer", "unknown layer \"" + spec["layer"].get<std::string>() + "\"");
+    if (desc.contains("layer")) {
+        if (!desc["layer"].is_string()) ctx.fail(ctx.file, obj, "layer", "expected a layer name");
+        int layer = Layers::nameToLayer(desc["layer"].get<std::string>());
+        if (layer < 0) ctx.fail(ctx.file, obj, "layer", "unknown layer \"" + desc["layer"].get<std::string>() + "\"");
         obj->layer = layer;
     }
-    if (spec.contains("active")) {
-        if (!spec["active"].is_boolean()) ctx.fail(ctx.file, obj, "active", "expected true or false");
-        obj->setActive(spec["active"].get<bool>());
+    if (desc.contains("active")) {
+        if (!desc["active"].is_boolean()) ctx.fail(ctx.file, obj, "active", "expected true or false");
+        obj->setActive(desc["active"].get<bool>());
     }
 }
 
-GameObject* build(Context& ctx, const json& spec, Transform* parent, GameObject* instanceRoot);
+GameObject* build(Context& ctx, const json& desc, Transform* parent, GameObject* instanceRoot);
 
-void buildChildrenAndComponents(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& spec) {
-    if (spec.contains("components")) {
-        if (!spec["components"].is_array()) ctx.fail(ctx.file, obj, "components", "expected a list");
-        for (const json& c : spec["components"]) addComponent(ctx, obj, instanceRoot, c);
+void buildChildrenAndComponents(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& desc) {
+    if (desc.contains("components")) {
+        if (!desc["components"].is_array()) ctx.fail(ctx.file, obj, "components", "expected a list");
+        for (const json& c : desc["components"]) addComponent(ctx, obj, instanceRoot, c);
     }
-    if (spec.contains("children")) {
-        if (!spec["children"].is_array()) ctx.fail(ctx.file, obj, "children", "expected a list");
-        for (const json& c : spec["children"]) build(ctx, c, &obj->transform(), instanceRoot);
+    if (desc.contains("children")) {
+        if (!desc["children"].is_array()) ctx.fail(ctx.file, obj, "children", "expected a list");
+        for (const json& c : desc["children"]) build(ctx, c, &obj->transform(), instanceRoot);
     }
 }
 
@@ -221,13 +221,13 @@ void applyOverrides(Context& ctx, GameObject* obj, GameObject* instanceRoot, con
     }
 }
 
-GameObject* build(Context& ctx, const json& spec, Transform* parent, GameObject* instanceRoot) {
-    if (!spec.is_object()) ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "", "expected an object");
+GameObject* build(Context& ctx, const json& desc, Transform* parent, GameObject* instanceRoot) {
+    if (!desc.is_object()) ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "", "expected an object");
     if (++ctx.depth > 64) ctx.fail(ctx.file, nullptr, "template", "templates nest too deeply (a template uses itself?)");
     GameObject* obj = nullptr;
-    if (spec.contains("template")) {
-        if (!spec["template"].is_string()) ctx.fail(ctx.file, nullptr, "template", "expected a template name");
-        std::string name = spec["template"].get<std::string>();
+    if (desc.contains("template")) {
+        if (!desc["template"].is_string()) ctx.fail(ctx.file, nullptr, "template", "expected a template name");
+        std::string name = desc["template"].get<std::string>();
         std::string file = "templates/" + name + ".json";
         json tpl;
         try {
@@ -241,28 +241,28 @@ GameObject* build(Context& ctx, const json& spec, Transform* parent, GameObject*
         ctx.file = outer;
     } else {
         std::string name = "GameObject";
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) ctx.fail(ctx.file, nullptr, "name", "expected a string");
-            name = spec["name"].get<std::string>();
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string()) ctx.fail(ctx.file, nullptr, "name", "expected a string");
+            name = desc["name"].get<std::string>();
         }
         obj = ctx.world.createObject(name, parent, /*deferWake=*/true);
         ctx.created.push_back(obj);
         if (!instanceRoot) instanceRoot = obj;
     }
-    for (auto& [key, value] : spec.items())
+    for (auto& [key, value] : desc.items())
         if (!objectKeys().count(key)) ctx.fail(ctx.file, obj, key, "unknown key");
-    if (spec.contains("template")) {
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) ctx.fail(ctx.file, obj, "name", "expected a string");
-            obj->name = spec["name"].get<std::string>();
+    if (desc.contains("template")) {
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string()) ctx.fail(ctx.file, obj, "name", "expected a string");
+            obj->name = desc["name"].get<std::string>();
         }
-        applyPose(ctx, obj, spec);
-        buildChildrenAndComponents(ctx, obj, obj, spec);
-        if (spec.contains("set")) applyOverrides(ctx, obj, obj, spec["set"]);
+        applyPose(ctx, obj, desc);
+        buildChildrenAndComponents(ctx, obj, obj, desc);
+        if (desc.contains("set")) applyOverrides(ctx, obj, obj, desc["set"]);
     } else {
-        applyPose(ctx, obj, spec);
-        buildChildrenAndComponents(ctx, obj, instanceRoot, spec);
-        if (spec.contains("set")) ctx.fail(ctx.file, obj, "set", "only a template instance takes \"set\"");
+        applyPose(ctx, obj, desc);
+        buildChildrenAndComponents(ctx, obj, instanceRoot, desc);
+        if (desc.contains("set")) ctx.fail(ctx.file, obj, "set", "only a template instance takes \"set\"");
     }
     --ctx.depth;
     return obj;
@@ -359,8 +359,8 @@ std::vector<GameObject*> SceneLoader::loadObjects(const json& doc, const std::st
 }
 
 GameObject* SceneLoader::instantiateTemplate(const std::string& templateName, Transform* parent) {
-    json spec = {{"template", templateName}};
-    return buildAll(spec, "templates/" + templateName + ".json", parent, true, templateName + "(Clone)").front();
+    json desc = {{"template", templateName}};
+    return buildAll(desc, "templates/" + templateName + ".json", parent, true, templateName + "(Clone)").front();
 }
 
 json SceneLoader::serialize(GameObject& object) {
@@ -378,16 +378,16 @@ json SceneLoader::serialize(GameObject& object) {
 }
 
 GameObject* SceneLoader::instantiate(GameObject& original, Transform* parent) {
-    json spec = serialize(original);
-    spec["name"] = original.name + "(Clone)";
+    json desc = serialize(original);
+    desc["name"] = original.name + "(Clone)";
     if (!parent && original.transform().parent()) {
         // Like the original, at the same world pose, but at the top of the scene.
         Transform& t = original.transform();
-        spec["position"] = Codec<Vec3>::write(t.position());
-        spec["rotation"] = t.rotation();
-        spec["scale"] = Codec<Vec3>::write(t.lossyScale());
+        desc["position"] = Codec<Vec3>::write(t.position());
+        desc["rotation"] = t.rotation();
+        desc["scale"] = Codec<Vec3>::write(t.lossyScale());
     }
-    return buildAll(spec, "copy of " + original.name, parent, true).front();
+    return buildAll(desc, "copy of " + original.name, parent, true).front();
 }
 
 // ---------------------------------------------------------------- scene list
