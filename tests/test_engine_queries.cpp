@@ -29,7 +29,16 @@ struct ClickSink : ph::Component {
     void Choose(std::string v) { heard.push_back("choose " + v); }
 };
 
+// Writes down the trigger contacts its object hears.
+struct ContactLog : ph::Component {
+    std::vector<std::string> heard;
+    void onTriggerEnter(ph::Collider2D& other) override { heard.push_back("enter " + other.name()); }
+    void onTriggerExit(ph::Collider2D& other) override { heard.push_back("exit " + other.name()); }
+};
+
 }  // namespace
+
+PH_COMPONENT_NAMED(ContactLog, "EngineQueriesContactLog") {}
 
 PH_COMPONENT_NAMED(ClickSink, "EngineQueriesClickSink") {
     t.method("Tapped", &ClickSink::Tapped);
@@ -505,6 +514,26 @@ TEST_F(EngineUi, ButtonClicksOnPressAndReleaseOverTheSameButton) {
         EXPECT_FALSE(locked->isPressed());
         pointer(nowhere, false);
     }
+}
+
+// A trigger hears a contact once when it begins and once when it ends, in
+// the order the colliders came; turning the trigger flag off ends its contacts.
+TEST_F(EngineQueries, TriggerContactsBeginAndEndOnce) {
+    ph::BoxCollider2D* sensor = box("Sensor", {0, 0}, {10, 10});
+    sensor->setTrigger(true);
+    auto* log = sensor->gameObject().addComponent<ContactLog>();
+    box("Wall", {100, 0}, {10, 10});
+    box("Door", {120, 0}, {10, 10});
+    world.step(kDt);
+    EXPECT_THAT(log->heard, IsEmpty());
+    sensor->transform().setPosition({110, 0, 0});  // touches both
+    world.step(kDt);
+    world.step(kDt);
+    EXPECT_THAT(log->heard, ElementsAre("enter Wall", "enter Door"));
+    log->heard.clear();
+    sensor->setTrigger(false);
+    world.step(kDt);
+    EXPECT_THAT(log->heard, ElementsAre("exit Wall", "exit Door"));
 }
 
 }  // namespace

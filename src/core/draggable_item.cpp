@@ -86,7 +86,7 @@ void DraggableItem::onUpdate() {
 // ---------------------------------------------------------------- operations
 
 void DraggableItem::setTrigger(bool on) {
-    if (auto* c = getComponent<Collider2D>()) c->isTrigger = on;
+    if (auto* c = getComponent<Collider2D>()) c->setTrigger(on);
 }
 
 void DraggableItem::selectThis() {
@@ -271,20 +271,17 @@ void shiftFrom(std::vector<SpriteRenderer*> list, int n, bool lowest) {
 }
 }  // namespace
 
-void DraggableItem::setSortingOrderFromLowest(int n) {
+// The sprites to shift: an inactive item still carries its own picture's order along.
+std::vector<SpriteRenderer*> DraggableItem::spritesWithOwn() const {
     auto list = sprites();
-    // An inactive item still carries its own picture's order along.
     if (auto* own = getComponent<SpriteRenderer>(); own && std::find(list.begin(), list.end(), own) == list.end())
         list.push_back(own);
-    shiftFrom(list, n, true);
+    return list;
 }
 
-void DraggableItem::setSortingOrderFromHighest(int n) {
-    auto list = sprites();
-    if (auto* own = getComponent<SpriteRenderer>(); own && std::find(list.begin(), list.end(), own) == list.end())
-        list.push_back(own);
-    shiftFrom(list, n, false);
-}
+void DraggableItem::setSortingOrderFromLowest(int n) { shiftFrom(spritesWithOwn(), n, true); }
+
+void DraggableItem::setSortingOrderFromHighest(int n) { shiftFrom(spritesWithOwn(), n, false); }
 
 int DraggableItem::getLowestSortingOrder() const {
     auto list = sprites();

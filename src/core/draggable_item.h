@@ -62,6 +62,7 @@ public:
 
 private:
     void setTrigger(bool on);
+    std::vector<ph::SpriteRenderer*> spritesWithOwn() const;
     void dropOnto(ph::Transform& region, bool keepOwnZ);
     ph::Routine fadeIn();
 

@@ -31,6 +31,12 @@ void Collider2D::refresh() {
     if (isActiveAndEnabled()) world().physics().moved(this);
 }
 
+void Collider2D::setTrigger(bool on) {
+    if (isTrigger == on) return;
+    isTrigger = on;
+    if (isActiveAndEnabled()) world().physics().triggerChanged(this);
+}
+
 void Collider2D::onEnable() { world().physics().add(this); }
 void Collider2D::onDisable() { world().physics().remove(this); }
 
@@ -103,12 +109,23 @@ void Physics2D::add(Collider2D* c) {
     c->filedVersion_ = ~0u;
     c->filedBounds_ = {};
     dirty_.insert(c);
+    if (c->isTrigger) triggers_.push_back(c);  // the newest has the highest add order
+}
+
+void Physics2D::triggerChanged(Collider2D* c) {
+    if (!colliders_.count(c)) return;
+    auto it = std::lower_bound(triggers_.begin(), triggers_.end(), c,
+                               [](Collider2D* a, Collider2D* b) { return a->addSeq_ < b->addSeq_; });
+    bool listed = it != triggers_.end() && *it == c;
+    if (c->isTrigger && !listed) triggers_.insert(it, c);
+    if (!c->isTrigger && listed) triggers_.erase(it);
 }
 
 void Physics2D::remove(Collider2D* c) {
     if (!colliders_.erase(c)) return;
     unfile(c);
     dirty_.erase(c);
+    triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), c), triggers_.end());
     contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
                                    [c](auto& p) { return p.first == c || p.second == c; }),
                     contacts_.end());
@@ -235,10 +252,11 @@ RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 dir, float maxDistance, unsign
 }
 
 void Physics2D::updateTriggers() {
+    if (triggers_.empty() && contacts_.empty()) return;
     sync();
     std::vector<std::pair<Collider2D*, Collider2D*>> now;
-    for (Collider2D* t : colliders_) {
-        if (!t->isTrigger || !t->enabled()) continue;
+    for (Collider2D* t : std::vector<Collider2D*>(triggers_)) {
+        if (!t->enabled()) continue;
         for (Collider2D* o : overlapBounds(t->bounds(), Layers::AllMask))
             if (o != t) now.emplace_back(t, o);
     }

@@ -27,6 +27,8 @@ public:
 
     // Call after changing the shape (size, offset, points) so queries see it.
     void refresh();
+    // Scene files set isTrigger; at run time change it here so contacts follow.
+    void setTrigger(bool on);
 
     void onEnable() override;
     void onDisable() override;
@@ -74,6 +76,7 @@ public:
     void add(Collider2D* c);
     void remove(Collider2D* c);
     void moved(Collider2D* c) { dirty_.insert(c); }
+    void triggerChanged(Collider2D* c);
     size_t count() const { return colliders_.size(); }
 
     // Every enabled collider on the mask containing the point, in the order
@@ -106,6 +109,7 @@ private:
     std::unordered_map<Key, std::vector<Collider2D*>> grid_;
     std::unordered_set<Collider2D*> dirty_;
     long long stamp_ = 0;
+    std::vector<Collider2D*> triggers_;  // in add order, so contacts are told in a fixed order
     std::vector<std::pair<Collider2D*, Collider2D*>> contacts_;
 };
 
