@@ -26,6 +26,13 @@ void resetStatics() {
     zDepthItem::AllItems.clear();
 }
 
+GameObject* addMainCamera(World& w) {
+    GameObject* cam = w.createObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->addComponent<Camera>();
+    return cam;
+}
+
 // n colliders of item size scattered over a wide house (about 20 screens).
 void fillColliders(World& w, int n) {
     Random::seed(7);
@@ -43,10 +50,7 @@ void BM_HitTest(benchmark::State& state) {
     resetStatics();
     Time::reset();
     World w;
-    GameObject* cam = w.createObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->addComponent<Camera>();
-    auto* mouse = cam->addComponent<MouseOver>();
+    auto* mouse = addMainCamera(w)->addComponent<MouseOver>();
     fillColliders(w, static_cast<int>(state.range(0)));
     w.step(1.0f / 60);
     int i = 0;
@@ -64,9 +68,7 @@ void BM_FindClosest(benchmark::State& state) {
     resetStatics();
     Time::reset();
     World w;
-    GameObject* cam = w.createObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->addComponent<Camera>();
+    addMainCamera(w);
     GameObject* room = w.createObject("Room");
     Random::seed(11);
     for (int i = 0; i < state.range(0); ++i) {

@@ -1,18 +1,12 @@
 #include "platform/analytics.h"
+#include "platform/service_slot.h"
 
 namespace ph {
 
-namespace {
-std::unique_ptr<Analytics>& slot() {
-    static std::unique_ptr<Analytics> s = std::make_unique<DesktopAnalytics>();
-    return s;
-}
-}  // namespace
-
-Analytics& Analytics::get() { return *slot(); }
+Analytics& Analytics::get() { return ServiceSlot<Analytics, DesktopAnalytics>::get(); }
 
 void Analytics::install(std::unique_ptr<Analytics> analytics) {
-    slot() = analytics ? std::move(analytics) : std::make_unique<DesktopAnalytics>();
+    ServiceSlot<Analytics, DesktopAnalytics>::install(std::move(analytics));
 }
 
 }  // namespace ph

@@ -1,4 +1,5 @@
 #include "platform/android.h"
+#include "platform/service_slot.h"
 
 #include <algorithm>
 
@@ -8,11 +9,6 @@
 namespace ph {
 
 namespace {
-std::unique_ptr<AndroidBridge>& slot() {
-    static std::unique_ptr<AndroidBridge> s = std::make_unique<DesktopAndroidBridge>();
-    return s;
-}
-
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";
     size_t b = s.find_first_not_of(ws);
@@ -22,10 +18,10 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-AndroidBridge& AndroidBridge::get() { return *slot(); }
+AndroidBridge& AndroidBridge::get() { return ServiceSlot<AndroidBridge, DesktopAndroidBridge>::get(); }
 
 void AndroidBridge::install(std::unique_ptr<AndroidBridge> bridge) {
-    slot() = bridge ? std::move(bridge) : std::make_unique<DesktopAndroidBridge>();
+    ServiceSlot<AndroidBridge, DesktopAndroidBridge>::install(std::move(bridge));
 }
 
 std::vector<std::string> DesktopAndroidBridge::installedPackages() {

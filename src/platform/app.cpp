@@ -40,6 +40,14 @@ bool parseFloat(const std::string& s, float& out) {
     }
 }
 
+// The game's key names: lower-case, with the device back key as "escape".
+std::string keyName(SDL_Keycode k) {
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return "escape";
+    std::string name = SDL_GetKeyName(k);
+    for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name;
+}
+
 std::string firstScene() {
     for (const std::string& s : SceneManager::sceneList())
         if (Assets::exists("scenes/" + s + ".json")) return s;
@@ -338,20 +346,9 @@ int runWindow(const AppOptions& opt) {
                             Input::setPointer(pointer, down);
                             break;
                         case SDL_KEYDOWN:
-                            if (!e.key.repeat) {
-                                SDL_Keycode k = e.key.keysym.sym;
-                                std::string name = k == SDLK_ESCAPE || k == SDLK_AC_BACK ? "escape" : SDL_GetKeyName(k);
-                                for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                                Input::pressKey(name);
-                            }
+                            if (!e.key.repeat) Input::pressKey(keyName(e.key.keysym.sym));
                             break;
-                        case SDL_KEYUP: {
-                            SDL_Keycode k = e.key.keysym.sym;
-                            std::string name = k == SDLK_ESCAPE || k == SDLK_AC_BACK ? "escape" : SDL_GetKeyName(k);
-                            for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                            Input::releaseKey(name);
-                            break;
-                        }
+                        case SDL_KEYUP: Input::releaseKey(keyName(e.key.keysym.sym)); break;
                         default: break;
                     }
                 }

@@ -1,4 +1,5 @@
 #include "platform/attribution.h"
+#include "platform/service_slot.h"
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -6,17 +7,10 @@
 
 namespace ph {
 
-namespace {
-std::unique_ptr<Attribution>& slot() {
-    static std::unique_ptr<Attribution> s = std::make_unique<DesktopAttribution>();
-    return s;
-}
-}  // namespace
-
-Attribution& Attribution::get() { return *slot(); }
+Attribution& Attribution::get() { return ServiceSlot<Attribution, DesktopAttribution>::get(); }
 
 void Attribution::install(std::unique_ptr<Attribution> attribution) {
-    slot() = attribution ? std::move(attribution) : std::make_unique<DesktopAttribution>();
+    ServiceSlot<Attribution, DesktopAttribution>::install(std::move(attribution));
 }
 
 void DesktopAttribution::setDeveloperKey(const std::string& key) {

@@ -1,4 +1,5 @@
 #include "platform/browser.h"
+#include "platform/service_slot.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +16,6 @@ extern char** environ;
 namespace ph {
 
 namespace {
-std::unique_ptr<Browser>& slot() {
-    static std::unique_ptr<Browser> s = std::make_unique<DesktopBrowser>();
-    return s;
-}
-
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -35,10 +31,10 @@ std::string printable(std::string_view s) {
 }
 }  // namespace
 
-Browser& Browser::get() { return *slot(); }
+Browser& Browser::get() { return ServiceSlot<Browser, DesktopBrowser>::get(); }
 
 void Browser::install(std::unique_ptr<Browser> browser) {
-    slot() = browser ? std::move(browser) : std::make_unique<DesktopBrowser>();
+    ServiceSlot<Browser, DesktopBrowser>::install(std::move(browser));
 }
 
 bool Browser::isWebAddress(std::string_view url) {

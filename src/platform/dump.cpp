@@ -20,9 +20,7 @@ json pathOrNull(World& w, GameObject* g) { return alive(g) ? json(w.pathOf(g)) :
 }  // namespace
 
 Vec2 screenPointOf(GameObject& g) {
-    if (g.getComponent<RectTransform>() && g.getComponentInParent<Canvas>()) {
-        if (auto* rt = g.getComponent<RectTransform>()) return rt->screenRect().center();
-    }
+    if (auto* rt = g.getComponent<RectTransform>(); rt && rt->canvas()) return rt->screenRect().center();
     Camera* cam = Camera::main();
     Vec3 p = g.transform().position();
     return cam ? cam->worldToScreenPoint(p) : p.xy();

@@ -21,22 +21,18 @@ void Input::beginFrame() {
     lastPosition_ = position_;
     position_ = wantPosition_;
     deltaX_ = position_.x - lastPosition_.x;
-    pressed_ = pressQueued_;
-    released_ = releaseQueued_ && !pressQueued_;
-    if (pressQueued_ && releaseQueued_ && !wantDown_) {
-        // Tapped within one frame: down now, up next frame.
-        released_ = false;
-        held_ = true;
-        pressQueued_ = false;
-        releaseQueued_ = true;
-        keysDown_ = std::move(keysQueued_);
-        keysQueued_.clear();
-        return;
-    }
-    held_ = wantDown_;
-    pressQueued_ = releaseQueued_ = false;
     keysDown_ = std::move(keysQueued_);
     keysQueued_.clear();
+    if (pressQueued_ && releaseQueued_ && !wantDown_) {
+        // Tapped within one frame: down now, up next frame.
+        pressed_ = held_ = true;
+        released_ = pressQueued_ = false;
+        return;
+    }
+    pressed_ = pressQueued_;
+    released_ = releaseQueued_ && !pressQueued_;
+    held_ = wantDown_;
+    pressQueued_ = releaseQueued_ = false;
 }
 
 void Input::reset() {

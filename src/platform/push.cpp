@@ -1,4 +1,5 @@
 #include "platform/push.h"
+#include "platform/service_slot.h"
 
 #include "platform/log.h"
 #include "platform/reflect.h"
@@ -6,17 +7,10 @@
 
 namespace ph {
 
-namespace {
-std::unique_ptr<PushService>& slot() {
-    static std::unique_ptr<PushService> s = std::make_unique<DesktopPushService>();
-    return s;
-}
-}  // namespace
-
-PushService& PushService::get() { return *slot(); }
+PushService& PushService::get() { return ServiceSlot<PushService, DesktopPushService>::get(); }
 
 void PushService::install(std::unique_ptr<PushService> service) {
-    slot() = service ? std::move(service) : std::make_unique<DesktopPushService>();
+    ServiceSlot<PushService, DesktopPushService>::install(std::move(service));
 }
 
 void DesktopPushService::registerForNotifications(const std::string& projectNumber) {

@@ -1,4 +1,5 @@
 #include "platform/sdk.h"
+#include "platform/service_slot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,11 +9,6 @@
 namespace ph {
 
 namespace {
-std::unique_ptr<Sdk>& slot() {
-    static std::unique_ptr<Sdk> s = std::make_unique<DesktopSdk>();
-    return s;
-}
-
 struct ChannelName {
     SdkChannel channel;
     const char* name;
@@ -43,9 +39,9 @@ std::optional<SdkChannel> sdkChannelFromName(std::string_view name) {
     return std::nullopt;
 }
 
-Sdk& Sdk::get() { return *slot(); }
+Sdk& Sdk::get() { return ServiceSlot<Sdk, DesktopSdk>::get(); }
 
-void Sdk::install(std::unique_ptr<Sdk> sdk) { slot() = sdk ? std::move(sdk) : std::make_unique<DesktopSdk>(); }
+void Sdk::install(std::unique_ptr<Sdk> sdk) { ServiceSlot<Sdk, DesktopSdk>::install(std::move(sdk)); }
 
 std::string Sdk::toastText() {
     auto t = toast();

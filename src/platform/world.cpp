@@ -299,7 +299,6 @@ void World::beginStep(float dt) {
     if (liveDirty_) {
         live_.erase(std::remove_if(live_.begin(), live_.end(), [](Component* c) { return c->destroyed_; }),
                     live_.end());
-        for (Component* c : live_) (void)c->type();
         std::stable_sort(live_.begin(), live_.end(), [](Component* a, Component* b) {
             if (a->type().order != b->type().order) return a->type().order < b->type().order;
             return a->seq_ < b->seq_;

@@ -25,65 +25,73 @@
 namespace ph::detail {
 // "Zephlo::ParseManager" (qualified) or "ParseManager".
 std::string singletonTypeName(const std::type_info& type, bool qualified);
+
+// The instance a singleton base holds. It is let go when that component's
+// memory goes, compared as a Component because the T part is gone by then.
+// Each base passes itself as Owner, so the three bases hold separately.
+template <class T, class Owner>
+class HeldInstance {
+public:
+    static T* get() { return instance_; }
+    static void set(T* t) {
+        instance_ = t;
+        component_ = t;
+    }
+    static void release(const Component* dying) {
+        if (component_ == dying) set(nullptr);
+    }
+
+private:
+    static inline T* instance_ = nullptr;
+    static inline const Component* component_ = nullptr;
+};
 }  // namespace ph::detail
 
 template <class T>
 class Singleton : public ph::Component {
 public:
     static T* instance() {
-        if (!ph::alive(_instance)) hold(ph::World::exists() ? ph::World::current().findObjectOfType<T>() : nullptr);
-        return _instance;
+        if (!ph::alive(Held::get())) hold(ph::World::exists() ? ph::World::current().findObjectOfType<T>() : nullptr);
+        return Held::get();
     }
 
 protected:
     Singleton() = default;
-    ~Singleton() override {
-        if (heldComponent_ == static_cast<const ph::Component*>(this)) hold(nullptr);
-    }
+    ~Singleton() override { Held::release(this); }
 
 private:
-    static void hold(T* t) {
-        _instance = t;
-        heldComponent_ = t;
-    }
-    static inline T* _instance = nullptr;
-    static inline const ph::Component* heldComponent_ = nullptr;
+    using Held = ph::detail::HeldInstance<T, Singleton>;
+    static void hold(T* t) { Held::set(t); }
 };
 
 template <class T>
 class SingletonMonoBase : public ph::Component {
 public:
     static T* Instance() {
-        if (ph::alive(instance)) return instance;
+        if (ph::alive(Held::get())) return Held::get();
         hold(nullptr);
         if (!ph::World::exists()) return nullptr;
         ph::World& world = ph::World::current();
         if (T* found = world.findObjectOfType<T>()) {
             hold(found);
             found->gameObject().persistent = true;
-            return instance;
+            return Held::get();
         }
         ph::GameObject* g = world.createObject(ph::detail::singletonTypeName(typeid(T), true));
         g->persistent = true;
         hold(g->addComponent<T>());
-        return instance;
+        return Held::get();
     }
 
     void onCreate() override { gameObject().persistent = true; }
 
 protected:
     SingletonMonoBase() = default;
-    ~SingletonMonoBase() override {
-        if (heldComponent_ == static_cast<const ph::Component*>(this)) hold(nullptr);
-    }
+    ~SingletonMonoBase() override { Held::release(this); }
 
 private:
-    static void hold(T* t) {
-        instance = t;
-        heldComponent_ = t;
-    }
-    static inline T* instance = nullptr;
-    static inline const ph::Component* heldComponent_ = nullptr;
+    using Held = ph::detail::HeldInstance<T, SingletonMonoBase>;
+    static void hold(T* t) { Held::set(t); }
 };
 
 template <class T>
@@ -97,7 +105,7 @@ public:
         }
         // Recursive: a T created here may read the instance while it wakes.
         std::lock_guard lock(_lock);
-        if (!ph::alive(_instance)) {
+        if (!ph::alive(Held::get())) {
             hold(nullptr);
             if (!ph::World::exists()) return nullptr;
             ph::World& world = ph::World::current();
@@ -106,9 +114,9 @@ public:
                 ph::Log::line(
                     "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
                     "Reopenning the scene might fix it.");
-                return _instance;
+                return Held::get();
             }
-            if (!_instance) {
+            if (!Held::get()) {
                 ph::GameObject* g = world.createObject("~" + ph::detail::singletonTypeName(typeid(T), false));
                 g->persistent = true;
                 hold(g->addComponent<T>());
@@ -116,10 +124,10 @@ public:
                               " is needed in the scene, so '" + g->name +
                               "' was created and is kept across scene loads.");
             } else {
-                ph::Log::line("[Singleton] Using instance already created: " + _instance->gameObject().name);
+                ph::Log::line("[Singleton] Using instance already created: " + Held::get()->gameObject().name);
             }
         }
-        return _instance;
+        return Held::get();
     }
 
     // Once a T is gone the game is taken to be shutting down: no new one is made.
@@ -127,17 +135,11 @@ public:
 
 protected:
     SingletonNativeAppstore() = default;
-    ~SingletonNativeAppstore() override {
-        if (heldComponent_ == static_cast<const ph::Component*>(this)) hold(nullptr);
-    }
+    ~SingletonNativeAppstore() override { Held::release(this); }
 
 private:
-    static void hold(T* t) {
-        _instance = t;
-        heldComponent_ = t;
-    }
-    static inline T* _instance = nullptr;
-    static inline const ph::Component* heldComponent_ = nullptr;
+    using Held = ph::detail::HeldInstance<T, SingletonNativeAppstore>;
+    static void hold(T* t) { Held::set(t); }
     static inline std::recursive_mutex _lock;
     static inline std::atomic<bool> applicationIsQuitting{false};
 };
