@@ -6,6 +6,8 @@
 #include "characters/character.h"
 #include "characters/hands.h"
 #include "core/drop_regions.h"
+#include "core/item_states.h"
+#include "core/tag_manager.h"
 #include "core/mouse_over.h"
 #include "core/utilities.h"
 #include "platform/dump.h"
@@ -196,13 +198,16 @@ void DraggableItem::ResetItem(bool fade) {
     setSortingOrderFromLowest(sortingOrder);
     if (!gameObject().activeInHierarchy()) return;
     // Looks go back to their first picture and the tag list to its defaults.
-    Component* looks = gameObject().getComponentByType("MultiItemStates");
-    if (!looks) looks = gameObject().getComponentByType("ItemStates");
-    if (looks) {
-        if (auto* m = looks->type().method("setDefaultState")) m->call(*looks, {});
-        if (auto* tm = gameObject().getComponentByType("TagManager"))
-            if (auto* m = tm->type().method("Reset")) m->call(*tm, {});
+    bool restored = false;
+    if (auto* multi = getComponent<MultiItemStates>()) {
+        multi->setDefaultState();
+        restored = true;
+    } else if (auto* single = getComponent<ItemStates>()) {
+        single->setDefaultState();
+        restored = true;
     }
+    if (restored)
+        if (auto* tags = getComponent<TagManager>()) tags->Reset();
     if (fade) {
         for (auto* s : sprites()) s->color = {1, 1, 1, 0};
         stopRoutine("fadeIn");

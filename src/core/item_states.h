@@ -80,6 +80,7 @@ public:
     ph::Transform* changingItem() const { return current; }
 
     void onUpdate() override;
+    void onDisable() override;
     void onTriggerEnter(ph::Collider2D& other) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/assets.h"
 #include "platform/camera.h"
 #include "platform/overlay.h"
+#include "platform/particles.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -144,20 +145,37 @@ struct FrameRenderer::Impl {
         return t;
     }
 
+    // Sprites and particle systems share one order: layer, sort order, farther first.
+    struct Drawable {
+        int layer, order;
+        float z;
+        SpriteRenderer* sprite;
+        ParticleSystem* particles;
+    };
+
     void drawSprites(World& world, const Camera& cam) {
-        std::vector<SpriteRenderer*> list;
+        std::vector<Drawable> list;
         for (SpriteRenderer* s : world.sprites)
-            if (s->isActiveAndEnabled() && s->picture() && s->color.a > 0.001f) list.push_back(s);
-        std::stable_sort(list.begin(), list.end(), [](SpriteRenderer* a, SpriteRenderer* b) {
-            int la = a->sortingLayerIndex(), lb = b->sortingLayerIndex();
-            if (la != lb) return la < lb;
-            if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-            return a->transform().position().z > b->transform().position().z;  // farther first
+            if (s->isActiveAndEnabled() && s->picture() && s->color.a > 0.001f)
+                list.push_back({s->sortingLayerIndex(), s->sortingOrder, s->transform().position().z, s, nullptr});
+        for (ParticleSystem* p : world.particleSystems)
+            if (p->isActiveAndEnabled() && !p->particles().empty())
+                list.push_back({SortingLayers::index(p->sortingLayer), p->sortingOrder, p->transform().position().z,
+                                nullptr, p});
+        std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            return a.z > b.z;
         });
         const float H = static_cast<float>(world.screenHeight);
         const float k = H / (2 * cam.orthographicSize);  // pixels per world unit
         Bounds view = cam.viewBounds();
-        for (SpriteRenderer* s : list) {
+        for (const Drawable& d : list) {
+            if (d.particles) {
+                drawParticles(*d.particles, cam, k, H, view);
+                continue;
+            }
+            SpriteRenderer* s = d.sprite;
             if (!view.intersects(s->bounds())) continue;
             const Sprite* p = s->picture();
             SDL_Texture* tex = texture(p->name);
@@ -175,6 +193,23 @@ struct FrameRenderer::Impl {
             SDL_SetTextureAlphaMod(tex, to8(s->color.a));
             int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
             SDL_RenderCopyExF(r, tex, nullptr, &dst, -t.rotation(), &center, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+
+    void drawParticles(const ParticleSystem& ps, const Camera& cam, float k, float H, const Bounds& view) {
+        const Sprite* pic = Assets::sprite(ps.sprite);
+        SDL_Texture* tex = pic ? texture(pic->name) : nullptr;
+        if (!tex) return;
+        for (const Particle& p : ps.particles()) {
+            if (!view.contains(p.position)) continue;
+            float size = ps.sizeOf(p);
+            Color c = ps.colorOf(p);
+            float dw = pic->width * size * k, dh = pic->height * size * k;
+            Vec2 sp = cam.worldToScreenPoint({p.position.x, p.position.y, 0});
+            SDL_FRect dst{sp.x - dw / 2, (H - sp.y) - dh / 2, dw, dh};
+            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+            SDL_SetTextureAlphaMod(tex, to8(c.a));
+            SDL_RenderCopyExF(r, tex, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
         }
     }
 

@@ -323,6 +323,7 @@ void World::beginStep(float dt) {
     runUpdates(false);
     runInvokes();
     resumeRoutines(false);
+    runStarts();  // objects made during the frame take part in its late work
     runUpdates(true);
     updateVisibility();
 }

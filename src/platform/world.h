@@ -9,7 +9,7 @@
 //   5. onUpdate of every active, enabled component, by execution order
 //   6. delayed calls that are due
 //   7. routines waiting a frame or a time
-//   8. onLateUpdate, by execution order
+//   8. onStart for components made during 5-7, then onLateUpdate, by execution order
 //   9. visibility changes (onBecameVisible / onBecameInvisible)
 //  10. routines waiting for the end of the frame
 //  11. objects destroyed during the frame are removed
@@ -31,6 +31,7 @@ namespace ph {
 
 class Physics2D;
 class SpriteRenderer;
+class ParticleSystem;
 class Camera;
 
 class Random {
@@ -99,6 +100,7 @@ public:
 
     // Registries the engine keeps for drawing and cameras.
     std::vector<SpriteRenderer*> sprites;
+    std::vector<ParticleSystem*> particleSystems;
     std::vector<Camera*> cameras;
 
     // Drops everything that is not kept across loads (for a scene change).
