@@ -130,6 +130,9 @@ void InstantiateItem::onUpdate() {
                 Vec3 local = copy->transform().localPosition();
                 copy->transform().setLocalPosition({local.x, local.y, 0});
                 if (auto* item = copy->getComponent<DraggableItem>()) item->selectThis();
+                // A copy made this frame starts next frame, after the press has passed,
+                // so its own pick sound is played here.
+                if (auto* sounds = copy->getComponent<ItemSounds>()) SoundManager::PlaySound(sounds->PickSound);
                 LastItem = copy;
             }
         }

@@ -323,7 +323,6 @@ void World::beginStep(float dt) {
     runUpdates(false);
     runInvokes();
     resumeRoutines(false);
-    runStarts();  // objects made during the frame take part in its late work
     runUpdates(true);
     updateVisibility();
 }

@@ -9,7 +9,7 @@
 //   5. onUpdate of every active, enabled component, by execution order
 //   6. delayed calls that are due
 //   7. routines waiting a frame or a time
-//   8. onStart for components made during 5-7, then onLateUpdate, by execution order
+//   8. onLateUpdate, by execution order
 //   9. visibility changes (onBecameVisible / onBecameInvisible)
 //  10. routines waiting for the end of the frame
 //  11. objects destroyed during the frame are removed
