@@ -55,6 +55,11 @@ protected:
         return r;
     }
 
+    static const json* named(const json& dump, const std::string& name) {
+        for (const json& o : dump["objects"])
+            if (o["name"] == name) return &o;
+        return nullptr;
+    }
     static const json* object(const json& dump, const std::string& path) {
         for (const json& o : dump["objects"])
             if (o["path"] == path) return &o;
@@ -120,4 +125,43 @@ TEST_F(Scenario, BadInputExitsWithItsCodeAndNamesTheProblem) {
     EXPECT_THAT(noScene.stderrText, ::testing::HasSubstr("NoSuchScene"));
     PlayResult badFlag = play("wait 0\n", "--fps zero");
     EXPECT_EQ(badFlag.exitCode, 2);
+}
+
+// The water dispenser on the counter fills a cup held in its recess for half a
+// second; the cup keeps floating 78.4 above the finger once the clock passes 10 s.
+TEST_F(Scenario, ACupHeldUnderTheTapFillsWithWaterButNotWhenTakenAwayEarly) {
+    std::string script = R"(wait 10
+press 1155 833
+move 1525 539 0.3
+wait 0.55
+dump DIR/filled.json
+move 1100 200 0.2
+release
+wait 1.5
+press 1230 833
+move 1525 539 0.3
+wait 0.3
+move 1100 200 0.1
+wait 1
+release
+wait 1.5
+screenshot DIR/shot.png
+)";
+    for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
+    PlayResult r = play(script);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    json filled = json::parse(std::ifstream(dir / "filled.json"));
+    const json* cup = object(filled, "Kitchen/Items/Cup");
+    ASSERT_NE(cup, nullptr);
+    EXPECT_EQ((*cup)["fields"]["MultiItemStates"]["currentState"], "Water");
+    EXPECT_EQ((*cup)["fields"]["SpriteRenderer"]["sprite"], "kitchen/cup_water");
+    EXPECT_THAT((*cup)["fields"]["TagManager"]["tags"], ::testing::ElementsAre("CanDrink", "Reset"));
+
+    const json* early = named(r.dump, "Cup Blue");  // it lies where it landed now
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ((*early)["fields"]["MultiItemStates"]["currentState"], "Empty");
+    EXPECT_THAT((*early)["fields"]["TagManager"]["tags"], ::testing::Contains("Empty"));
+    const json* first = named(r.dump, "Cup");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["fields"]["MultiItemStates"]["currentState"], "Water") << "it stays full after landing";
 }
