@@ -108,7 +108,7 @@ TEST_F(Scenario, HeldCupIsShownInTheDumpWhileCarried) {
 
 TEST_F(Scenario, APressOnTheLadenPlateTakesItsAppleWhichTheFruitBowlAccepts) {
     // The plate's bare left end: the plate gives up its first food instead.
-    PlayResult r = play("wait 0.1\npress 265 500\nmove 1210 600 0.6\nrelease\nwait 1\n");
+    PlayResult r = play("wait 0.1\npress 265 500\nmove 1080 575 0.6\nrelease\nwait 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const json* apple = object(r.dump, "Kitchen/Fruit Bowl/Apple");
     ASSERT_TRUE(apple) << "released over the bowl, the apple went into it";
