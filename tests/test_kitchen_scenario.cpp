@@ -11,19 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game_binary.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string binary() {
-    if (const char* env = std::getenv("PLAYHOUSE_BIN")) return env;
-#ifdef PLAYHOUSE_BIN_PATH
-    return PLAYHOUSE_BIN_PATH;
-#else
-    return "build/playhouse";
-#endif
-}
 
 struct PlayResult {
     int exitCode = -1;
@@ -43,8 +36,9 @@ protected:
     PlayResult play(const std::string& script, const std::string& extraArgs = "") {
         fs::path scriptFile = dir / "script.txt", dumpFile = dir / "dump.json", errFile = dir / "stderr.txt";
         std::ofstream(scriptFile) << script;
-        std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
-                          "' --data-dir '" + (dir / "data").string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
+        std::string cmd = "'" + gameBinary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
+                          "' --data-dir '" + (dir / "data").string() + "' --scene GamePlay " + extraArgs + " 2>'" +
+                          errFile.string() + "'";  // the game opens at the agreement; these play in the house
         PlayResult r;
         int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -55,11 +49,7 @@ protected:
         return r;
     }
 
-    static const json* object(const json& dump, const std::string& path) {
-        for (const json& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
+    static const json* object(const json& dump, const std::string& path) { return dumpObject(dump, path); }
 
     fs::path dir;
 };
