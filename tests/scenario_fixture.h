@@ -14,19 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game_binary.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace scenario {
 
-inline std::string binary() {
-    if (const char* env = std::getenv("PLAYHOUSE_BIN")) return env;
-#ifdef PLAYHOUSE_BIN_PATH
-    return PLAYHOUSE_BIN_PATH;
-#else
-    return "build/playhouse";
-#endif
-}
+inline std::string binary() { return gameBinary(); }
 
 struct PlayResult {
     int exitCode = -1;
@@ -47,7 +42,8 @@ protected:
         fs::path scriptFile = dir / "script.txt", dumpFile = dir / "dump.json", errFile = dir / "stderr.txt";
         std::ofstream(scriptFile) << script;
         std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
-                          "' --data-dir '" + (dir / "data").string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
+                          "' --data-dir '" + (dir / "data").string() + "' " +
+                          (scene.empty() ? "" : "--scene " + scene + " ") + extraArgs + " 2>'" + errFile.string() + "'";
         PlayResult r;
         int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,13 +59,11 @@ protected:
             if (o["name"] == name) return &o;
         return nullptr;
     }
-    static const json* object(const json& dump, const std::string& path) {
-        for (const json& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
+    static const json* object(const json& dump, const std::string& path) { return dumpObject(dump, path); }
 
     fs::path dir;
+    // The game opens at the agreement; scenarios play in the house unless told otherwise.
+    std::string scene = "GamePlay";
 };
 
 }  // namespace scenario

@@ -8,22 +8,22 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/assets.h"
 #include "platform/camera.h"
 #include "platform/overlay.h"
 #include "platform/particles.h"
+#include "platform/scroll_view.h"
 #include "platform/sprite.h"
+#include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace ph {
 
 namespace {
-
-const char* kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // Decoded pictures are shared by every renderer; textures belong to one.
 std::mutex g_surfaceLock;
@@ -40,10 +40,6 @@ SDL_Surface* surfaceFor(const std::string& sprite) {
     SDL_Surface* surf = IMG_Load(Assets::spriteFile(sprite).c_str());
     s[sprite] = surf;  // null is remembered too: a missing file is not retried each frame
     return surf;
-}
-
-bool hasNonAscii(const std::string& s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -71,6 +67,7 @@ bool initGraphics(bool withVideo, std::string& error) {
 }
 
 void shutdownGraphics() {
+    closeFonts();
     std::lock_guard g(g_surfaceLock);
     for (auto& [k, s] : surfaces())
         if (s) SDL_FreeSurface(s);
@@ -80,16 +77,16 @@ void shutdownGraphics() {
 struct FrameRenderer::Impl {
     SDL_Renderer* r;
     std::map<std::string, SDL_Texture*> textures;
+    // One texture per laid-out line: long texts draw only the lines in view.
     struct TextKey {
         std::string text;
         int size;
-        int wrap;
+        bool cjk;
         bool operator<(const TextKey& o) const {
-            return std::tie(text, size, wrap) < std::tie(o.text, o.size, o.wrap);
+            return std::tie(text, size, cjk) < std::tie(o.text, o.size, o.cjk);
         }
     };
     std::map<TextKey, SDL_Texture*> texts;
-    std::map<std::pair<bool, int>, TTF_Font*> fonts;
 
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
     ~Impl() {
@@ -97,8 +94,6 @@ struct FrameRenderer::Impl {
             if (t) SDL_DestroyTexture(t);
         for (auto& [k, t] : texts)
             if (t) SDL_DestroyTexture(t);
-        for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
     }
 
     SDL_Texture* texture(const std::string& sprite) {
@@ -111,18 +106,8 @@ struct FrameRenderer::Impl {
         return t;
     }
 
-    TTF_Font* font(bool cjk, int size) {
-        auto key = std::make_pair(cjk, size);
-        auto it = fonts.find(key);
-        if (it != fonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(cjk ? kCjkFont : kLatinFont, size);
-        if (!f && cjk) f = TTF_OpenFont(kLatinFont, size);
-        fonts[key] = f;
-        return f;
-    }
-
-    SDL_Texture* text(const std::string& s, int size, int wrap) {
-        TextKey key{s, size, wrap};
+    SDL_Texture* line(const std::string& s, int size, bool cjk) {
+        TextKey key{s, size, cjk};
         auto it = texts.find(key);
         if (it != texts.end()) return it->second;
         if (texts.size() > 512) {  // texts change (counters); keep the cache bounded
@@ -130,13 +115,11 @@ struct FrameRenderer::Impl {
                 if (t) SDL_DestroyTexture(t);
             texts.clear();
         }
-        TTF_Font* f = font(hasNonAscii(s), size);
+        TTF_Font* f = fontFor(cjk, size);
         SDL_Texture* t = nullptr;
         if (f && !s.empty()) {
             SDL_Color white{255, 255, 255, 255};
-            SDL_Surface* surf = wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, static_cast<Uint32>(wrap))
-                                         : TTF_RenderUTF8_Blended(f, s.c_str(), white);
-            if (surf) {
+            if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), white)) {
                 t = SDL_CreateTextureFromSurface(r, surf);
                 SDL_FreeSurface(surf);
             }
@@ -152,6 +135,25 @@ struct FrameRenderer::Impl {
         SpriteRenderer* sprite;
         ParticleSystem* particles;
     };
+    // Draws laid-out lines into `box` (SDL coordinates): the block centred
+    // vertically, each line aligned on its own. Lines outside `visible` are skipped.
+    void drawLines(const TextLayout& l, const SDL_FRect& box, Text::Align align, Color c, const SDL_FRect* visible) {
+        float y = box.y + (box.h - static_cast<float>(l.height())) / 2;
+        for (size_t i = 0; i < l.lines.size(); ++i, y += static_cast<float>(l.lineStep)) {
+            if (visible && (y + static_cast<float>(l.lineHeight) < visible->y || y > visible->y + visible->h)) continue;
+            SDL_Texture* tex = line(l.lines[i], l.pixelSize, l.cjk);
+            if (!tex) continue;
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            float x = box.x;
+            if (align == Text::Align::Center) x = box.x + (box.w - static_cast<float>(l.widths[i])) / 2;
+            if (align == Text::Align::Right) x = box.x + box.w - static_cast<float>(l.widths[i]);
+            SDL_FRect td{std::round(x), std::round(y), static_cast<float>(tw), static_cast<float>(th)};
+            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+            SDL_SetTextureAlphaMod(tex, to8(c.a));
+            SDL_RenderCopyF(r, tex, nullptr, &td);
+        }
+    }
 
     void drawSprites(World& world, const Camera& cam) {
         std::vector<Drawable> list;
@@ -224,6 +226,16 @@ struct FrameRenderer::Impl {
             }
             if (c.a <= 0.001f) continue;
             SDL_FRect dst{b.min.x, H - b.max.y, b.size().x, b.size().y};
+            // Inside a scroll view only what lies in its viewport shows.
+            std::optional<Bounds> clip = clipRectOf(g->gameObject());
+            SDL_FRect visible{};
+            if (clip) {
+                if (clip->max.x <= clip->min.x || clip->max.y <= clip->min.y) continue;
+                visible = {clip->min.x, H - clip->max.y, clip->max.x - clip->min.x, clip->max.y - clip->min.y};
+                SDL_Rect cr{static_cast<int>(std::floor(visible.x)), static_cast<int>(std::floor(visible.y)),
+                            static_cast<int>(std::ceil(visible.w)), static_cast<int>(std::ceil(visible.h))};
+                SDL_RenderSetClipRect(r, &cr);
+            }
             if (auto* img = dynamic_cast<Image*>(g)) {
                 SDL_Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
                 if (tex) {
@@ -243,22 +255,10 @@ struct FrameRenderer::Impl {
                     SDL_RenderFillRectF(r, &dst);
                 }
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
-                Canvas* cv = txt->canvas();
-                float scale = cv ? cv->scaleFactor() : 1.0f;
-                int size = std::max(6, static_cast<int>(std::lround(txt->fontSize * scale)));
-                int wrap = txt->wrap ? std::max(1, static_cast<int>(dst.w)) : 0;
-                SDL_Texture* tex = text(txt->text, size, wrap);
-                if (!tex) continue;
-                int tw = 0, th = 0;
-                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                float x = dst.x;
-                if (txt->alignment == Text::Align::Center) x = dst.x + (dst.w - static_cast<float>(tw)) / 2;
-                if (txt->alignment == Text::Align::Right) x = dst.x + dst.w - static_cast<float>(tw);
-                SDL_FRect td{x, dst.y + (dst.h - static_cast<float>(th)) / 2, static_cast<float>(tw), static_cast<float>(th)};
-                SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
-                SDL_SetTextureAlphaMod(tex, to8(c.a));
-                SDL_RenderCopyF(r, tex, nullptr, &td);
+                auto layout = layoutText(txt->text, textPixelSize(*txt), textWrapWidth(*txt), txt->lineSpacing);
+                drawLines(*layout, dst, txt->alignment, c, clip ? &visible : nullptr);
             }
+            if (clip) SDL_RenderSetClipRect(r, nullptr);
         }
     }
 
@@ -268,18 +268,15 @@ struct FrameRenderer::Impl {
         std::string note = Overlay::noticeText();
         if (!note.empty()) {
             int size = std::max(12, static_cast<int>(H * 0.035f));
-            if (SDL_Texture* tex = text(note, size, static_cast<int>(W * 0.6f))) {
-                int tw = 0, th = 0;
-                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                SDL_FRect box{(W - static_cast<float>(tw)) / 2 - 30, H * 0.8f - 18, static_cast<float>(tw) + 60,
-                              static_cast<float>(th) + 36};
+            auto layout = layoutText(note, size, static_cast<int>(W * 0.6f));
+            if (!layout->lines.empty()) {
+                float tw = static_cast<float>(layout->width), th = static_cast<float>(layout->height());
+                SDL_FRect box{(W - tw) / 2 - 30, H * 0.8f - 18, tw + 60, th + 36};
                 SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                 SDL_SetRenderDrawColor(r, 60, 45, 40, 210);
                 SDL_RenderFillRectF(r, &box);
-                SDL_FRect td{box.x + 30, box.y + 18, static_cast<float>(tw), static_cast<float>(th)};
-                SDL_SetTextureColorMod(tex, 255, 255, 255);
-                SDL_SetTextureAlphaMod(tex, 255);
-                SDL_RenderCopyF(r, tex, nullptr, &td);
+                SDL_FRect td{box.x + 30, box.y + 18, tw, th};
+                drawLines(*layout, td, Text::Align::Center, Color{1, 1, 1, 1}, nullptr);
             }
         }
         Color fade = Overlay::screenFade();

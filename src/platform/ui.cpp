@@ -6,6 +6,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/reflect.h"
+#include "platform/scroll_view.h"
 #include "platform/world.h"
 
 namespace ph {
@@ -159,7 +160,9 @@ std::vector<GameObject*> EventSystem::raycastAll(Vec2 p) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
-        if (g->screenRect().contains(p)) out.push_back(&g->gameObject());
+        if (!g->screenRect().contains(p)) continue;
+        if (auto clip = clipRectOf(g->gameObject()); clip && !clip->contains(p)) continue;
+        out.push_back(&g->gameObject());
     }
     return out;
 }
@@ -213,6 +216,7 @@ PH_COMPONENT(Text) {
     t.field("color", &Text::color);
     t.field("alignment", &Text::alignment);
     t.field("wrap", &Text::wrap);
+    t.field("lineSpacing", &Text::lineSpacing);
     t.field("raycastTarget", &Text::raycastTarget);
 }
 

@@ -62,6 +62,7 @@ public:
     float fontSize = 40;  // design pixels
     Align alignment = Align::Center;
     bool wrap = true;
+    float lineSpacing = 1;  // times the face's own line distance
     Text() { raycastTarget = false; }
 };
 
