@@ -2,69 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "scenario_fixture.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
-
-std::string binary() {
-    if (const char* env = std::getenv("PLAYHOUSE_BIN")) return env;
-#ifdef PLAYHOUSE_BIN_PATH
-    return PLAYHOUSE_BIN_PATH;
-#else
-    return "build/playhouse";
-#endif
-}
-
-struct PlayResult {
-    int exitCode = -1;
-    std::string stderrText;
-    json dump;
-};
-
-class Scenario : public ::testing::Test {
-protected:
-    Scenario() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("playhouse-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    ~Scenario() override { fs::remove_all(dir); }
-
-    PlayResult play(const std::string& script, const std::string& extraArgs = "") {
-        fs::path scriptFile = dir / "script.txt", dumpFile = dir / "dump.json", errFile = dir / "stderr.txt";
-        std::ofstream(scriptFile) << script;
-        std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
-                          "' --data-dir '" + (dir / "data").string() + "' " + extraArgs + " 2>'" + errFile.string() + "'";
-        PlayResult r;
-        int status = std::system(cmd.c_str());
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        r.stderrText.assign(std::istreambuf_iterator<char>(err), {});
-        std::ifstream in(dumpFile);
-        if (in) r.dump = json::parse(in);
-        return r;
-    }
-
-    static const json* object(const json& dump, const std::string& path) {
-        for (const json& o : dump["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
-
-    fs::path dir;
-};
-
-}  // namespace
+// The game starts at its first scene; these go straight to the house.
+const std::string kKitchen = "--scene GamePlay";
 
 TEST_F(Scenario, CupsDraggedFromTheShelfLandOnTheFloorInDrawOrder) {
     PlayResult r = play(R"(# let the room settle, then carry two cups down
@@ -77,7 +20,7 @@ press 1260 830
 move 860 300 0.5
 release
 wait 1.5
-)");
+)", kKitchen);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const json* floor = object(r.dump, "Kitchen/Floor Front");
     const json* first = object(r.dump, "Kitchen/Floor Front/Cup");
@@ -92,7 +35,7 @@ wait 1.5
 }
 
 TEST_F(Scenario, HeldCupIsShownInTheDumpWhileCarried) {
-    PlayResult r = play("wait 0.1\npress 1160 830\nmove 960 540 0.3\n");
+    PlayResult r = play("wait 0.1\npress 1160 830\nmove 960 540 0.3\n", kKitchen);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(r.dump["held"]["item"], "Kitchen/Items/Cup");
     const json* cup = object(r.dump, "Kitchen/Items/Cup");
@@ -103,7 +46,7 @@ TEST_F(Scenario, HeldCupIsShownInTheDumpWhileCarried) {
 
 TEST_F(Scenario, APressOnTheLadenPlateTakesItsAppleWhichTheFruitBowlAccepts) {
     // The plate's bare left end: the plate gives up its first food instead.
-    PlayResult r = play("wait 0.1\npress 265 500\nmove 1210 600 0.6\nrelease\nwait 1\n");
+    PlayResult r = play("wait 0.1\npress 265 500\nmove 1210 600 0.6\nrelease\nwait 1\n", kKitchen);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const json* apple = object(r.dump, "Kitchen/Fruit Bowl/Apple");
     ASSERT_TRUE(apple) << "released over the bowl, the apple went into it";
