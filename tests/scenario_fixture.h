@@ -43,7 +43,7 @@ protected:
         std::ofstream(scriptFile) << script;
         std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
                           "' --data-dir '" + (dir / "data").string() + "' " +
-                          (scene.empty() ? "" : "--scene " + scene + " ") + extraArgs + " 2>'" + errFile.string() + "'";
+                          (scene.empty() || extraArgs.find("--scene") != std::string::npos ? "" : "--scene " + scene + " ") + extraArgs + " 2>'" + errFile.string() + "'";
         PlayResult r;
         int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

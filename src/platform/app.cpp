@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/assets.h"
 #include "platform/dump.h"
@@ -60,11 +61,25 @@ public:
     ScriptRunner(World& world, const AppOptions& opt) : world_(world), dt_(1.0f / static_cast<float>(opt.fps)) {}
 
     void frame() {
+        if (world_.quitRequested) return;  // the game has closed; nothing runs any more
         Input::beginFrame();
         world_.step(dt_);
     }
     void frames(long long n) {
-        for (long long i = 0; i < n; ++i) frame();
+        for (long long i = 0; i < n && !world_.quitRequested; ++i) frame();
+    }
+    // Frames until no background scene load has work left (a held one that
+    // waits for activation counts as settled), then two more so what watches
+    // the load sees it. Real time passes meanwhile; false after `limit` seconds.
+    bool waitForLoads(float limit) {
+        auto start = std::chrono::steady_clock::now();
+        while (SceneManager::backgroundLoadBusy() && !world_.quitRequested) {
+            if (std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count() > limit) return false;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        frames(2);
+        return true;
     }
     long long framesFor(float seconds) const {
         return std::max(0LL, static_cast<long long>(std::llround(seconds / dt_)));
@@ -94,7 +109,13 @@ public:
             return "";
         };
         auto done = [&]() -> std::string { return at == w.size() ? "" : "unexpected \"" + w[at] + "\""; };
-        if (cmd == "wait") {
+        if (cmd == "wait" && w.size() >= 2 && w[1] == "load") {
+            float limit = 30;
+            if (w.size() > 3 || (w.size() == 3 && (!parseFloat(w[2], limit) || limit <= 0)))
+                return "wait load expects [SECONDS]";
+            if (!waitForLoads(limit))
+                return "a background scene load is still working after " + std::to_string(static_cast<int>(limit)) + " s";
+        } else if (cmd == "wait") {
             float s = 0;
             if (w.size() != 2 || !parseFloat(w[1], s) || s < 0) return "wait expects SECONDS";
             frames(framesFor(s));
@@ -275,6 +296,12 @@ int runHeadless(const AppOptions& opt) {
             std::fprintf(stderr, "playhouse: %s:%d: %s\n", opt.script.c_str(), number, err.c_str());
             return ExitBadScript;
         }
+        // A scene switch that failed stops the run: a test must not go on in the old scene.
+        if (std::string failure = SceneManager::takeLoadFailure(); !failure.empty()) {
+            std::fprintf(stderr, "playhouse: %s:%d: %s\n", opt.script.c_str(), number, failure.c_str());
+            return ExitLoadFailed;
+        }
+        if (world.quitRequested) break;  // the rest of the script is not played
     }
     if (!opt.dump.empty() && !runner.writeDump(opt.dump)) {
         std::fprintf(stderr, "playhouse: cannot write dump %s\n", opt.dump.c_str());
@@ -361,6 +388,8 @@ int runWindow(const AppOptions& opt) {
                 drawer.draw(world);
                 SDL_RenderPresent(ren);
                 world.endStep();
+                if (std::string failure = SceneManager::takeLoadFailure(); !failure.empty())
+                    std::fprintf(stderr, "playhouse: %s\n", failure.c_str());
                 if (world.quitRequested) running = false;
             }
         }

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/pictures.h"
+#include "platform/world.h"
+
 namespace ph {
 
 namespace {
@@ -135,17 +138,27 @@ bool Assets::exists(const std::string& relativePath) {
     return static_cast<bool>(in);
 }
 
-nlohmann::json Assets::readJson(const std::string& relativePath) {
+std::string Assets::readText(const std::string& relativePath) {
     std::string path = sourceDir() + "/" + relativePath;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw AssetError(relativePath + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    return ss.str();
+}
+
+nlohmann::json Assets::parseJson(const std::string& text, const std::string& relativePath) {
     try {
-        return nlohmann::json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+        return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::parse_error& e) {
         throw AssetError(relativePath + ": not valid JSON (" + e.what() + ")");
     }
 }
+
+nlohmann::json Assets::readJson(const std::string& relativePath) {
+    return parseJson(readText(relativePath), relativePath);
+}
+
+int Assets::unloadUnusedAssets() { return World::exists() ? Pictures::unloadUnused(World::current()) : 0; }
 
 }  // namespace ph

@@ -35,7 +35,15 @@ public:
     // A JSON document under the source assets, e.g. "scenes/GamePlay.json".
     // Throws AssetError naming the file on a missing or malformed document.
     static nlohmann::json readJson(const std::string& relativePath);
+    // The two halves of readJson, for loaders that report progress between them.
+    static std::string readText(const std::string& relativePath);
+    static nlohmann::json parseJson(const std::string& text, const std::string& relativePath);
     static bool exists(const std::string& relativePath);
+
+    // Frees the pictures no live object of the current world shows and no
+    // pending scene load holds (a scene switch does this by itself). Returns
+    // how many were freed; freed pictures decode again when next shown.
+    static int unloadUnusedAssets();
 };
 
 }  // namespace ph

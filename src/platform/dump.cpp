@@ -31,6 +31,7 @@ json dumpWorld(World& world) {
     d["frame"] = Time::frameCount;
     d["time"] = Time::time;
     d["scene"] = world.sceneName;
+    d["quit"] = world.quitRequested;
     d["screen"] = {{"width", world.screenWidth}, {"height", world.screenHeight}};
     if (Camera* cam = Camera::main())
         d["camera"] = {{"position", vec(cam->transform().position())}, {"size", cam->orthographicSize}};

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/camera.h"
 #include "platform/overlay.h"
 #include "platform/particles.h"
+#include "platform/pictures.h"
 #include "platform/scroll_view.h"
 #include "platform/sprite.h"
 #include "platform/text_layout.h"
@@ -24,23 +24,6 @@
 namespace ph {
 
 namespace {
-
-// Decoded pictures are shared by every renderer; textures belong to one.
-std::mutex g_surfaceLock;
-std::map<std::string, SDL_Surface*>& surfaces() {
-    static std::map<std::string, SDL_Surface*> s;
-    return s;
-}
-
-SDL_Surface* surfaceFor(const std::string& sprite) {
-    std::lock_guard g(g_surfaceLock);
-    auto& s = surfaces();
-    auto it = s.find(sprite);
-    if (it != s.end()) return it->second;
-    SDL_Surface* surf = IMG_Load(Assets::spriteFile(sprite).c_str());
-    s[sprite] = surf;  // null is remembered too: a missing file is not retried each frame
-    return surf;
-}
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -68,16 +51,14 @@ bool initGraphics(bool withVideo, std::string& error) {
 
 void shutdownGraphics() {
     closeFonts();
-    std::lock_guard g(g_surfaceLock);
-    for (auto& [k, s] : surfaces())
-        if (s) SDL_FreeSurface(s);
-    surfaces().clear();
+    Pictures::clear();
 }
 
 struct FrameRenderer::Impl {
     SDL_Renderer* r;
     std::map<std::string, SDL_Texture*> textures;
     // One texture per laid-out line: long texts draw only the lines in view.
+    unsigned picturesSeen = 0;  // generation of the picture store the textures match
     struct TextKey {
         std::string text;
         int size;
@@ -96,10 +77,25 @@ struct FrameRenderer::Impl {
             if (t) SDL_DestroyTexture(t);
     }
 
+    // Textures of pictures the store has let go are dropped too.
+    void forgetFreedPictures() {
+        unsigned now = Pictures::generation();
+        if (now == picturesSeen) return;
+        picturesSeen = now;
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (Pictures::isLoaded(it->first)) {
+                ++it;
+                continue;
+            }
+            if (it->second) SDL_DestroyTexture(it->second);
+            it = textures.erase(it);
+        }
+    }
+
     SDL_Texture* texture(const std::string& sprite) {
         auto it = textures.find(sprite);
         if (it != textures.end()) return it->second;
-        SDL_Surface* s = surfaceFor(sprite);
+        SDL_Surface* s = Pictures::get(sprite);
         SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         textures[sprite] = t;
@@ -248,7 +244,12 @@ struct FrameRenderer::Impl {
                     }
                     SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
                     SDL_SetTextureAlphaMod(tex, to8(c.a));
-                    SDL_RenderCopyF(r, tex, nullptr, &dst);
+                    // Turned elements (spinners) turn about their centre.
+                    float angle = img->transform().rotation();
+                    if (std::fabs(angle) > 0.01f)
+                        SDL_RenderCopyExF(r, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
+                    else
+                        SDL_RenderCopyF(r, tex, nullptr, &dst);
                 } else if (img->sprite.empty()) {
                     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
                     SDL_SetRenderDrawColor(r, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
@@ -298,6 +299,7 @@ void FrameRenderer::draw(World& world) {
     Color bg = cam ? cam->backgroundColor : Color{0.2f, 0.18f, 0.17f, 1};
     SDL_SetRenderDrawColor(r, to8(bg.r), to8(bg.g), to8(bg.b), 255);
     SDL_RenderClear(r);
+    impl_->forgetFreedPictures();
     if (cam) impl_->drawSprites(world, *cam);
     impl_->drawUI(world);
     impl_->drawOverlays(world);

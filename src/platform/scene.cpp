@@ -1,11 +1,14 @@
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/assets.h"
 #include "platform/log.h"
+#include "platform/pictures.h"
 #include "platform/reflect.h"
 #include "platform/world.h"
 
@@ -48,13 +51,21 @@ struct PendingRef {
     std::function<void(GameObject*)> apply;
 };
 
+// Where plain reference paths of a document are looked up: copies and
+// templates look in the whole world; a scene file looks among its own objects
+// first, and a scene that replaces another never reaches into the one going.
+enum class RefScope { World, DocumentFirst, DocumentAndKept };
+
 struct Context {
     World& world;
     std::string file;  // the file whose text is being read right now
+    const std::map<std::string, json>* prepared = nullptr;  // template documents read beforehand
     std::vector<std::unique_ptr<Sink>> sinks;
     std::vector<PendingRef> refs;
     int depth = 0;
     std::vector<GameObject*> created;  // everything built, so a failure can take it all back
+    RefScope scope = RefScope::World;
+    const std::vector<GameObject*>* documentRoots = nullptr;
 
     Sink& sink(GameObject* holder, GameObject* instanceRoot, const std::string& field) {
         sinks.push_back(std::make_unique<Sink>(*this, holder, instanceRoot, field));
@@ -103,7 +114,8 @@ GameObject* walk(GameObject* from, std::string_view rest) {
     return at;
 }
 
-GameObject* resolveRef(World& world, const std::string& path, GameObject* holder, GameObject* instanceRoot) {
+GameObject* resolveRef(const Context& ctx, const std::string& path, GameObject* holder, GameObject* instanceRoot) {
+    World& world = ctx.world;
     if (path.empty()) return nullptr;
     if (path[0] == '#') return world.resolvePath(path);
     if (path == "~" || path.rfind("~/", 0) == 0) {
@@ -111,8 +123,14 @@ GameObject* resolveRef(World& world, const std::string& path, GameObject* holder
         return walk(root, path.size() > 1 ? std::string_view(path).substr(2) : std::string_view());
     }
     if (path == "." || path.rfind("./", 0) == 0 || path.rfind("..", 0) == 0) return walk(holder, path);
-    if (path[0] == '/') return world.resolvePath(path.substr(1));
-    return world.resolvePath(path);
+    std::string_view plain = path[0] == '/' ? std::string_view(path).substr(1) : std::string_view(path);
+    if (ctx.scope == RefScope::World || !ctx.documentRoots) return world.resolvePath(plain);
+    if (GameObject* own = world.resolvePath(plain, *ctx.documentRoots)) return own;
+    if (ctx.scope == RefScope::DocumentFirst) return world.resolvePath(plain);
+    std::vector<GameObject*> kept;
+    for (GameObject* r : world.roots())
+        if (r->persistent) kept.push_back(r);
+    return world.resolvePath(plain, kept);
 }
 
 const std::set<std::string>& objectKeys() {
@@ -230,10 +248,17 @@ GameObject* build(Context& ctx, const json& desc, Transform* parent, GameObject*
         std::string name = desc["template"].get<std::string>();
         std::string file = "templates/" + name + ".json";
         json tpl;
-        try {
-            tpl = Assets::readJson(file);
-        } catch (const AssetError& e) {
-            ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "template", e.what());
+        const json* ready = nullptr;
+        if (ctx.prepared)
+            if (auto it = ctx.prepared->find(file); it != ctx.prepared->end()) ready = &it->second;
+        if (ready) {
+            tpl = *ready;
+        } else {
+            try {
+                tpl = Assets::readJson(file);
+            } catch (const AssetError& e) {
+                ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "template", e.what());
+            }
         }
         std::string outer = ctx.file;
         ctx.file = file;
@@ -272,17 +297,29 @@ void resolveAll(Context& ctx) {
     // Resolution may queue more (component references check their target).
     for (size_t i = 0; i < ctx.refs.size(); ++i) {
         PendingRef r = ctx.refs[i];
-        GameObject* target = resolveRef(ctx.world, r.path, r.sink->holder_, r.sink->instanceRoot_);
+        GameObject* target = resolveRef(ctx, r.path, r.sink->holder_, r.sink->instanceRoot_);
         if (!target) r.sink->error("reference \"" + r.path + "\" does not resolve");
         r.apply(target);
     }
 }
 
+struct BuildOptions {
+    std::string newName;                                  // for a copy
+    const std::map<std::string, json>* prepared = nullptr;  // template documents read beforehand
+    RefScope scope = RefScope::World;
+    // Runs once everything is built and resolved, before anything wakes (a
+    // scene switch takes the old scene away here).
+    std::function<void(const std::vector<GameObject*>&)> beforeWake;
+};
+
 std::vector<GameObject*> buildAll(const json& list, const std::string& label, Transform* parent,
-                                  bool asTemplateCopy, const std::string& newName = "") {
+                                  bool asTemplateCopy, const BuildOptions& options = {}) {
     World& world = World::current();
-    Context ctx{world, label, {}, {}, 0, {}};
+    Context ctx{world, label, options.prepared, {}, {}, 0, {}};
     std::vector<GameObject*> built;
+    ctx.scope = options.scope;
+    ctx.documentRoots = &built;
+    const std::string& newName = options.newName;
     try {
         if (asTemplateCopy) {
             built.push_back(build(ctx, list, parent, nullptr));
@@ -296,6 +333,7 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
             if (alive(*it)) world.destroyImmediate(*it);
         throw;
     }
+    if (options.beforeWake) options.beforeWake(built);
     for (GameObject* g : built) world.activate(g);
     return built;
 }
@@ -328,6 +366,165 @@ json serializeObject(GameObject& g) {
     return o;
 }
 
+
+// ---------------------------------------------------------------- checking without a world
+
+// Checks documents the way building them would, as far as that is possible
+// without a world (keys, component types, field names, templates), and gathers
+// the template documents and every picture name they mention. Value errors are
+// left to the build.
+class Checker {
+public:
+    Checker(PreparedScene& out, const std::function<void(float)>& progress, const std::atomic<bool>* cancel)
+        : out_(out), progress_(progress), cancel_(cancel) {}
+
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+    void objects(const json& list, const std::string& file) {
+        for (const json& o : list) {
+            if (cancelled()) return;
+            object(o, "", file);
+        }
+    }
+
+    // Every string of the documents that names a baked picture.
+    void collectPictures() {
+        std::set<std::string> seen;
+        std::function<void(const json&)> walkJson = [&](const json& j) {
+            if (j.is_string()) {
+                const std::string& v = j.get_ref<const std::string&>();
+                if (!v.empty() && !seen.count(v) && Assets::sprite(v)) {
+                    seen.insert(v);
+                    out_.pictures.push_back(v);
+                }
+            } else if (j.is_structured()) {
+                for (const json& e : j) walkJson(e);
+            }
+        };
+        walkJson(out_.document);
+        for (auto& [file, doc] : out_.templates) walkJson(doc);
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string& file, const std::string& path, const std::string& field,
+                                  const std::string& message) {
+        std::string where = file;
+        if (!path.empty()) where += ": " + path;
+        if (!field.empty()) where += ": " + field;
+        throw LoadError(where + ": " + message);
+    }
+
+    const json& templateDoc(const std::string& file, const std::string& from, const std::string& parentPath) {
+        auto it = out_.templates.find(file);
+        if (it != out_.templates.end()) return it->second;
+        json doc;
+        try {
+            doc = Assets::readJson(file);
+        } catch (const AssetError& e) {
+            fail(from, parentPath, "template", e.what());
+        }
+        ++templatesRead_;
+        if (progress_) progress_(0.1f + 0.2f * static_cast<float>(templatesRead_) / static_cast<float>(templatesRead_ + 4));
+        return out_.templates.emplace(file, std::move(doc)).first->second;
+    }
+
+    // Returns the name the object will have.
+    std::string object(const json& desc, const std::string& parentPath, const std::string& file) {
+        if (!desc.is_object()) fail(file, parentPath, "", "expected an object");
+        if (++depth_ > 64) fail(file, "", "template", "templates nest too deeply (a template uses itself?)");
+        const bool isInstance = desc.contains("template");
+        std::string name = "GameObject";
+        if (isInstance) {
+            if (!desc["template"].is_string()) fail(file, "", "template", "expected a template name");
+            std::string tfile = "templates/" + desc["template"].get<std::string>() + ".json";
+            const json& tpl = templateDoc(tfile, file, parentPath);
+            name = object(tpl, parentPath, tfile);
+        }
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string()) fail(file, isInstance ? join(parentPath, name) : "", "name", "expected a string");
+            name = desc["name"].get<std::string>();
+        }
+        const std::string path = join(parentPath, name);
+        for (auto& [key, value] : desc.items())
+            if (!objectKeys().count(key)) fail(file, path, key, "unknown key");
+        if (desc.contains("tag") && !desc["tag"].is_string()) fail(file, path, "tag", "expected a string");
+        if (desc.contains("layer")) {
+            if (!desc["layer"].is_string()) fail(file, path, "layer", "expected a layer name");
+            if (Layers::nameToLayer(desc["layer"].get<std::string>()) < 0)
+                fail(file, path, "layer", "unknown layer \"" + desc["layer"].get<std::string>() + "\"");
+        }
+        if (desc.contains("active") && !desc["active"].is_boolean()) fail(file, path, "active", "expected true or false");
+        if (desc.contains("components")) {
+            if (!desc["components"].is_array()) fail(file, path, "components", "expected a list");
+            for (const json& c : desc["components"]) component(c, path, file);
+        }
+        if (desc.contains("children")) {
+            if (!desc["children"].is_array()) fail(file, path, "children", "expected a list");
+            for (const json& c : desc["children"]) object(c, path, file);
+        }
+        if (desc.contains("set")) {
+            if (!isInstance) fail(file, path, "set", "only a template instance takes \"set\"");
+            if (!desc["set"].is_object()) fail(file, path, "set", "expected an object of \"[path:]Type.field\" keys");
+            for (auto& [key, value] : desc["set"].items()) {
+                std::string rest = key.substr(key.find(':') == std::string::npos ? 0 : key.find(':') + 1);
+                if (rest.find('.') == std::string::npos)
+                    fail(file, path, "set", "key \"" + key + "\" is not [path:]Type.field");
+            }
+        }
+        --depth_;
+        return name;
+    }
+
+    static void component(const json& desc, const std::string& path, const std::string& file) {
+        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
+            fail(file, path, "components", "each component needs a \"type\"");
+        std::string type = desc["type"].get<std::string>();
+        const TypeInfo* ti = TypeRegistry::find(type);
+        if (!ti || !ti->create) fail(file, path, "components", "unknown component \"" + type + "\"");
+        for (auto& [key, value] : desc.items()) {
+            if (key == "type") continue;
+            if (key == "enabled") {
+                if (!value.is_boolean()) fail(file, path, ti->name + ".enabled", "expected true or false");
+                continue;
+            }
+            const FieldInfo* f = ti->field(key);
+            if (!f) fail(file, path, ti->name + "." + key, "unknown field");
+            if (!f->set) fail(file, path, ti->name + "." + key, "cannot be set from a file");
+        }
+    }
+
+    static std::string join(const std::string& parent, const std::string& name) {
+        return parent.empty() ? name : parent + "/" + name;
+    }
+
+    PreparedScene& out_;
+    const std::function<void(float)>& progress_;
+    const std::atomic<bool>* cancel_;
+    int depth_ = 0;
+    int templatesRead_ = 0;
+};
+
+void releaseHeld(PreparedScene& scene) {
+    if (!scene.picturesHeld) return;
+    for (const std::string& p : scene.pictures) Pictures::release(p);
+    scene.picturesHeld = false;
+}
+
+// Main thread only: the background loads started and not yet let go, and the
+// last failure of a scene switch.
+std::vector<std::weak_ptr<AsyncOperation>>& pendingLoads() {
+    static std::vector<std::weak_ptr<AsyncOperation>> v;
+    return v;
+}
+std::string& lastFailure() {
+    static std::string s;
+    return s;
+}
+void recordFailure(const std::string& message) {
+    Log::line("scene failed to load: " + message);
+    lastFailure() = message;
+}
+
 }  // namespace
 
 // Used by the field codecs: how a reference is written.
@@ -339,18 +536,57 @@ std::string referencePathForCopy(const GameObject* target, bool& handled) {
     return "#" + std::to_string(target->id());
 }
 
-void SceneLoader::loadScene(const std::string& sceneName) {
+PreparedScene SceneLoader::prepare(const std::string& sceneName, bool decodePictures,
+                                   const std::function<void(float)>& progress, const std::atomic<bool>* cancel) {
+    auto report = [&](float p) {
+        if (progress) progress(p);
+    };
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
+    PreparedScene out;
+    out.name = sceneName;
     std::string file = "scenes/" + sceneName + ".json";
-    json doc;
+    report(0);
     try {
-        doc = Assets::readJson(file);
+        std::string text = Assets::readText(file);
+        report(0.05f);
+        if (cancelled()) return {};
+        out.document = Assets::parseJson(text, file);
     } catch (const AssetError& e) {
         throw LoadError(e.what());
     }
+    report(0.1f);
+    const json& doc = out.document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(file + ": expected {\"objects\": [...]}");
-    buildAll(doc["objects"], file, nullptr, false);
+    Checker check(out, progress, cancel);
+    check.objects(doc["objects"], file);
+    if (cancelled()) return {};
+    check.collectPictures();
+    report(0.3f);
+    if (!decodePictures) return out;
+    out.picturesHeld = true;
+    for (size_t i = 0; i < out.pictures.size(); ++i) {
+        if (cancelled()) {
+            // Let go of what was decoded so far; the rest was never held.
+            for (size_t k = 0; k < i; ++k) Pictures::release(out.pictures[k]);
+            return {};
+        }
+        Pictures::hold(out.pictures[i]);
+        Pictures::get(out.pictures[i]);
+        report(0.3f + 0.7f * static_cast<float>(i + 1) / static_cast<float>(out.pictures.size()));
+    }
+    report(1);
+    return out;
 }
+
+void SceneLoader::build(const PreparedScene& scene) {
+    BuildOptions options;
+    options.prepared = &scene.templates;
+    options.scope = RefScope::DocumentFirst;
+    buildAll(scene.document["objects"], "scenes/" + scene.name + ".json", nullptr, false, options);
+}
+
+void SceneLoader::loadScene(const std::string& sceneName) { build(prepare(sceneName, false)); }
 
 std::vector<GameObject*> SceneLoader::loadObjects(const json& doc, const std::string& fileLabel, Transform* parent) {
     const json& list = doc.is_object() && doc.contains("objects") ? doc["objects"] : doc;
@@ -360,7 +596,9 @@ std::vector<GameObject*> SceneLoader::loadObjects(const json& doc, const std::st
 
 GameObject* SceneLoader::instantiateTemplate(const std::string& templateName, Transform* parent) {
     json desc = {{"template", templateName}};
-    return buildAll(desc, "templates/" + templateName + ".json", parent, true, templateName + "(Clone)").front();
+    BuildOptions options;
+    options.newName = templateName + "(Clone)";
+    return buildAll(desc, "templates/" + templateName + ".json", parent, true, options).front();
 }
 
 json SceneLoader::serialize(GameObject& object) {
@@ -404,30 +642,226 @@ int SceneManager::indexOf(const std::string& name) {
     return -1;
 }
 
+namespace {
+// The switch asked for this frame. It lives in the end-of-frame call, so it
+// goes with a world that is torn down before the frame ends.
+std::weak_ptr<std::string>& queuedSwitch() {
+    static std::weak_ptr<std::string> w;
+    return w;
+}
+}  // namespace
+
 void SceneManager::loadScene(const std::string& name) {
-    World::current().atEndOfFrame([name] {
+    // Several requests in one frame switch once, to the scene asked for last.
+    if (auto queued = queuedSwitch().lock()) {
+        *queued = name;
+        return;
+    }
+    auto target = std::make_shared<std::string>(name);
+    queuedSwitch() = target;
+    World::current().atEndOfFrame([target] {
+        queuedSwitch().reset();
         try {
-            loadSceneNow(name);
+            loadSceneNow(*target);
         } catch (const LoadError& e) {
-            Log::line(std::string("scene failed to load: ") + e.what());
+            recordFailure(e.what());
         }
     });
 }
 
 void SceneManager::loadScene(int index) {
     const auto& l = sceneList();
-    if (index < 0 || index >= static_cast<int>(l.size())) return;
+    if (index < 0 || index >= static_cast<int>(l.size())) {
+        recordFailure("no scene at position " + std::to_string(index) + " of the scene list");
+        return;
+    }
     loadScene(l[static_cast<size_t>(index)]);
 }
 
-void SceneManager::loadSceneNow(const std::string& name) {
+namespace {
+
+// Replaces the current scene with a prepared one. The new objects are built
+// asleep first, so a scene that fails to build leaves the old one as it was;
+// then the old scene goes and the new one wakes. The pictures the old scene
+// alone showed are freed afterwards.
+void activatePrepared(PreparedScene& prepared) {
     World& w = World::current();
-    w.clearScene();
-    w.sceneName = name;
-    w.sceneIndex = indexOf(name);
-    SceneLoader::loadScene(name);
+    BuildOptions options;
+    options.prepared = &prepared.templates;
+    options.scope = RefScope::DocumentAndKept;
+    options.beforeWake = [&](const std::vector<GameObject*>& built) {
+        w.clearScene(built);
+        w.sceneName = prepared.name;
+        w.sceneIndex = SceneManager::indexOf(prepared.name);
+    };
+    try {
+        buildAll(prepared.document["objects"], "scenes/" + prepared.name + ".json", nullptr, false, options);
+    } catch (...) {
+        releaseHeld(prepared);
+        throw;
+    }
+    releaseHeld(prepared);
+    Pictures::unloadUnused(w);
+}
+
+std::shared_ptr<AsyncOperation> pendingFor(const std::string& name) {
+    for (auto& weak : pendingLoads())
+        if (auto op = weak.lock(); op && !op->isDone() && op->sceneName() == name) return op;
+    return nullptr;
+}
+
+void prunePending() {
+    auto& v = pendingLoads();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [](const std::weak_ptr<AsyncOperation>& w) {
+                               auto op = w.lock();
+                               return !op || op->isDone();
+                           }),
+            v.end());
+}
+
+}  // namespace
+
+void SceneManager::loadSceneNow(const std::string& name) {
+    if (auto pending = pendingFor(name)) {
+        // The scene is being prepared already: finish that work and use it.
+        pending->join();
+        if (!pending->job_->error.empty()) {
+            std::string error = pending->job_->error;
+            pending->fail(error);
+            throw LoadError(error);
+        }
+        PreparedScene prepared = std::move(pending->job_->result);
+        pending->job_->result = {};
+        pending->activated_ = true;  // consumed: its handle reads done
+        prunePending();
+        activatePrepared(prepared);
+        return;
+    }
+    PreparedScene prepared = SceneLoader::prepare(name, false);
+    activatePrepared(prepared);
 }
 
 std::string SceneManager::activeScene() { return World::current().sceneName; }
+
+// ---------------------------------------------------------------- background loads
+
+AsyncOperation::AsyncOperation(std::string name) : name_(std::move(name)), job_(std::make_shared<Job>()) {}
+
+AsyncOperation::~AsyncOperation() {
+    job_->cancel.store(true, std::memory_order_relaxed);
+    join();
+    releasePictures();
+}
+
+void AsyncOperation::start() {
+    // The registry describes its types lazily; that must not happen on the worker.
+    static const bool described = (TypeRegistry::all(), true);
+    (void)described;
+    Pictures::prepareDecoder();
+    worker_ = std::thread([job = job_, name = name_] {
+        try {
+            job->result = SceneLoader::prepare(
+                name, true,
+                [&job](float p) { job->progress.store(0.9f * std::min(p, 0.99f), std::memory_order_relaxed); },
+                &job->cancel);
+            if (!job->cancel.load(std::memory_order_relaxed)) job->progress.store(0.9f, std::memory_order_relaxed);
+        } catch (const LoadError& e) {
+            job->error = e.what();
+        } catch (const std::exception& e) {
+            job->error = "scenes/" + name + ".json: " + e.what();
+        }
+        job->finished.store(true, std::memory_order_release);
+    });
+}
+
+void AsyncOperation::join() {
+    if (worker_.joinable()) worker_.join();
+}
+
+float AsyncOperation::progress() const {
+    if (shown_ >= 0) return shown_;
+    if (activated_) return 1;
+    return job_->progress.load(std::memory_order_relaxed);
+}
+
+void AsyncOperation::releasePictures() {
+    if (workFinished()) releaseHeld(job_->result);
+}
+
+void AsyncOperation::fail(const std::string& message) {
+    failed_ = true;
+    error_ = message;
+    recordFailure(message);
+    releasePictures();
+}
+
+bool AsyncOperation::poll() {
+    if (isDone()) return true;
+    if (!workFinished()) return false;
+    join();
+    if (!job_->error.empty()) {
+        fail(job_->error);
+        return true;
+    }
+    if (!allowSceneActivation) return false;
+    PreparedScene prepared = std::move(job_->result);
+    job_->result = {};
+    activated_ = true;
+    try {
+        activatePrepared(prepared);
+    } catch (const LoadError& e) {
+        activated_ = false;
+        fail(e.what());
+    }
+    return true;
+}
+
+// Polls at the end of every frame until the load is done. A held load that
+// nobody holds a handle to any more can never be let through, so it is dropped.
+void SceneManager::schedulePoll(std::shared_ptr<AsyncOperation> op) {
+    World::current().atEndOfFrame([op = std::move(op)]() mutable {
+        bool orphaned = !op->allowSceneActivation && op.use_count() == 1;
+        if (orphaned || op->poll()) {
+            op.reset();
+            prunePending();
+            return;
+        }
+        schedulePoll(std::move(op));
+    });
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(const std::string& name) {
+    std::shared_ptr<AsyncOperation> op(new AsyncOperation(name));
+    op->start();
+    pendingLoads().push_back(op);
+    schedulePoll(op);
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(int index) {
+    const auto& l = sceneList();
+    if (index < 0 || index >= static_cast<int>(l.size())) {
+        recordFailure("no scene at position " + std::to_string(index) + " of the scene list");
+        return nullptr;
+    }
+    return loadSceneAsync(l[static_cast<size_t>(index)]);
+}
+
+bool SceneManager::backgroundLoadBusy() {
+    for (auto& weak : pendingLoads()) {
+        auto op = weak.lock();
+        if (!op || op->isDone()) continue;
+        if (!op->workFinished() || op->allowSceneActivation || !op->job_->error.empty()) return true;
+    }
+    return false;
+}
+
+void SceneManager::dontDestroyOnLoad(GameObject* object) {
+    if (!alive(object)) return;
+    object->transform().root()->gameObject().persistent = true;
+}
+
+std::string SceneManager::takeLoadFailure() { return std::exchange(lastFailure(), std::string()); }
 
 }  // namespace ph

@@ -148,6 +148,13 @@ void Button::click() {
 
 EventSystem* EventSystem::current() { return currentEventSystem(); }
 
+GameObject* EventSystem::pointerHandlerFor(GameObject* hit) {
+    for (Transform* t = &hit->transform(); t; t = t->parent())
+        for (auto& c : t->gameObject().components())
+            if (c->type().method("OnPointerDown") || c->type().method("OnPointerUp")) return &t->gameObject();
+    return nullptr;
+}
+
 void EventSystem::onEnable() { currentEventSystem() = this; }
 
 void EventSystem::onDisable() {
@@ -176,11 +183,17 @@ void EventSystem::onUpdate() {
         return hits.front()->getComponentInParent<Button>();
     };
     if (Input::pointerPressed()) {
-        Button* b = buttonAt();
+        auto hits = raycastAll(p);
+        pointerTarget_ = hits.empty() ? nullptr : pointerHandlerFor(hits.front());
+        if (pointerTarget_) pointerTarget_->sendMessage("OnPointerDown");
+        Button* b = hits.empty() ? nullptr : hits.front()->getComponentInParent<Button>();
         pressed_ = b && b->interactable ? &b->gameObject() : nullptr;
         if (b && b->interactable) b->pressed_ = true;
     }
     if (Input::pointerReleased()) {
+        // The element that took the press hears the release, wherever it happens, before any click.
+        if (alive(pointerTarget_)) pointerTarget_->sendMessage("OnPointerUp");
+        pointerTarget_ = nullptr;
         Button* under = buttonAt();
         Button* down = alive(pressed_) ? pressed_->getComponent<Button>() : nullptr;
         if (down) down->pressed_ = false;

@@ -68,6 +68,10 @@ public:
 
 // A press on the button and a release over it call `method` by name on the
 // components of `target` (a message, with `argument` when not empty).
+//
+// Besides clicks, the element under a press (or its nearest ancestor) that
+// answers "OnPointerDown" or "OnPointerUp" hears the message "OnPointerDown";
+// on the release it hears "OnPointerUp", before any click.
 class Button : public Component {
 public:
     bool interactable = true;
@@ -93,7 +97,9 @@ public:
     void onUpdate() override;
 
 private:
+    static GameObject* pointerHandlerFor(GameObject* hit);
     GameObject* pressed_ = nullptr;
+    GameObject* pointerTarget_ = nullptr;  // took the press; hears the release
 };
 
 // All graphics of live canvases in drawing order (back to front).

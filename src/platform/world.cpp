@@ -119,9 +119,21 @@ void World::flushDestroyed() {
     }
 }
 
-void World::clearScene() {
-    for (GameObject* g : std::vector<GameObject*>(roots_))
-        if (!g->persistent) destroyNow(g);
+void World::clearScene(const std::vector<GameObject*>& keep) {
+    for (GameObject* g : std::vector<GameObject*>(roots_)) {
+        if (g->persistent || std::find(keep.begin(), keep.end(), g) != keep.end()) continue;
+        // An object marked to survive inside one that goes is lifted out first.
+        std::vector<GameObject*> subtree;
+        collectHierarchy(g->transform(), subtree);
+        for (GameObject* o : subtree)
+            if (o != g && o->persistent && !o->destroyed_) {
+                bool outermost = true;
+                for (Transform* p = o->transform().parent(); p && p != &g->transform(); p = p->parent())
+                    if (p->gameObject().persistent) outermost = false;
+                if (outermost) o->transform().setParent(nullptr, true);
+            }
+        destroyNow(g);
+    }
     toDestroy_.clear();
     invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
                                       [](const Invocation& i) { return i.cancelled; }),
@@ -204,8 +216,14 @@ GameObject* World::resolvePath(std::string_view path) const {
             return nullptr;
         }
     }
+    return resolvePath(path, roots_);
+}
+
+GameObject* World::resolvePath(std::string_view path, const std::vector<GameObject*>& roots) const {
+    if (path.empty() || path[0] == '#') return path.empty() ? nullptr : resolvePath(path);
     std::vector<Transform*> level;
-    for (GameObject* r : roots_) level.push_back(&r->transform());
+    for (GameObject* r : roots)
+        if (!r->destroyed_) level.push_back(&r->transform());
     return matchPath(level, path);
 }
 

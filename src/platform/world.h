@@ -83,6 +83,8 @@ public:
     std::vector<GameObject*> allObjects() const;
     std::string pathOf(const GameObject* object) const;
     GameObject* resolvePath(std::string_view path) const;
+    // The same, looking only below the given top-level objects.
+    GameObject* resolvePath(std::string_view path, const std::vector<GameObject*>& roots) const;
 
     // The frame loop.
     void step(float dt);
@@ -103,8 +105,10 @@ public:
     std::vector<ParticleSystem*> particleSystems;
     std::vector<Camera*> cameras;
 
-    // Drops everything that is not kept across loads (for a scene change).
-    void clearScene();
+    // Drops everything that is not kept across loads (for a scene change), and
+    // not in `keep`. An object marked persistent inside one that goes is
+    // lifted to the top.
+    void clearScene(const std::vector<GameObject*>& keep = {});
     // Scene bookkeeping for the loader.
     std::string sceneName;
     int sceneIndex = -1;

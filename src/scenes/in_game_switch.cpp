@@ -1,0 +1,53 @@
+#include "scenes/in_game_switch.h"
+
+#include "crosspromo/event_processor.h"
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+#include "services/ad_event_utils.h"
+
+using namespace ph;
+
+namespace {
+constexpr const char* kMenuTemplate = "InGameMenu";
+constexpr const char* kHouseTemplate = "BackgroundImages";
+
+bool haveTemplate(const char* name) { return Assets::exists(std::string("templates/") + name + ".json"); }
+}  // namespace
+
+void InGameScenesSwitch::onCreate() { instance = this; }
+
+InGameScenesSwitch::~InGameScenesSwitch() {
+    if (instance == this) instance = nullptr;
+}
+
+void InGameScenesSwitch::LoadInGameMenu() {
+    Log::line("Load In Game Menu");
+    if (alive(backgroundImages)) world().destroyImmediate(backgroundImages);
+    backgroundImages = nullptr;
+    Assets::unloadUnusedAssets();
+    if (haveTemplate(kMenuTemplate)) InGameMenu = SceneLoader::instantiateTemplate(kMenuTemplate);
+    InMenu = true;
+    Zephlo::EventsManager::Instance().TriggerGoToMainScreen(true);
+    AdEventUtils::ShowInterstitialAd();
+}
+
+void InGameScenesSwitch::CloseInGameMenu() {
+    if (alive(InGameMenu)) world().destroyImmediate(InGameMenu);
+    InGameMenu = nullptr;
+    if (haveTemplate(kHouseTemplate)) backgroundImages = SceneLoader::instantiateTemplate(kHouseTemplate);
+    InMenu = false;
+}
+
+// The cross-promotion canvas that would be reset here is not part of the game yet.
+void InGameScenesSwitch::RefreshCrossPromo() {}
+
+PH_COMPONENT(InGameScenesSwitch) {
+    t.field("backgroundImages", &InGameScenesSwitch::backgroundImages);
+    t.field("InMenu", &InGameScenesSwitch::InMenu);
+    t.method("LoadInGameMenu", &InGameScenesSwitch::LoadInGameMenu);
+    t.method("CloseInGameMenu", &InGameScenesSwitch::CloseInGameMenu);
+    t.method("RefreshCrossPromo", &InGameScenesSwitch::RefreshCrossPromo);
+}
