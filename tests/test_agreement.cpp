@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -98,8 +100,16 @@ protected:
         ph::Input::beginFrame();
         world->step(kDt);
     }
+    // Game time passes frame by frame; a scene being prepared in the background
+    // is then given the wall-clock time it needs, without more game time.
     void wait(float seconds) {
         for (int i = 0, n = static_cast<int>(seconds / kDt + 0.5f); i < n; ++i) frame();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ph::SceneManager::backgroundLoadBusy() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ph::Input::beginFrame();
+            world->step(0);
+        }
     }
     void tap(const std::string& path) {
         ph::GameObject* g = world->resolvePath(path);
@@ -589,7 +599,7 @@ TEST_F(FirstLaunch, OpensAtTheAgreementAndAfterAgreeingMovesOnToTheMainMenu) {
     bool haveMenu = ph::Assets::exists("scenes/MainMenu.json");
     json last = play("wait 0.5\ndump " + (dir / "before.json").string() +
                          "\ntap @AgreementHealth/Agreement/Agree\nwait 1\ndump " + (dir / "during.json").string() +
-                         "\nwait 2.5\n",
+                         "\nwait 2.5\nwait load\n",
                      "first");
     json before = read("before.json"), during = read("during.json");
     EXPECT_EQ(before["scene"], "Start");

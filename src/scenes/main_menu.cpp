@@ -5,6 +5,7 @@
 #include "characters/character.h"
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
+#include "core/scene_helpers.h"
 #include "crosspromo/event_processor.h"
 #include "platform/analytics.h"
 #include "platform/animator.h"
@@ -25,22 +26,6 @@
 #include "services/fb_manager.h"
 
 using namespace ph;
-
-namespace {
-
-// A sound object: its own audio source, else the source of one child at random.
-void playSound(Transform* sound) {
-    if (!alive(sound)) return;
-    if (auto* source = sound->gameObject().getComponent<AudioSource>()) {
-        source->Play();
-        return;
-    }
-    if (sound->childCount() == 0) return;
-    Transform* pick = sound->child(Random::range(0, sound->childCount()));
-    if (auto* source = pick->gameObject().getComponent<AudioSource>()) source->Play();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- MainMenu
 
@@ -92,7 +77,7 @@ Routine MainMenu::load() {
 
 void MainMenu::PlayButtonPressed() {
     playPressed = true;
-    playSound(ClickSound);
+    SoundManager::PlaySound(ClickSound);
     ClearAllData();
     SceneManager::loadScene(levelName);
     Zephlo::EventsManager::Instance().TriggerGoToMainScreen(false);

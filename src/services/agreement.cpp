@@ -183,10 +183,17 @@ void AgreementHealth::StartHealth() {
 
 ph::Routine AgreementHealth::ShowHealth() {
     if (ph::alive(m_healthGo)) m_healthGo->setActive(true);
-    co_await ph::waitSeconds(kHealthSeconds);
     const auto& list = ph::SceneManager::sceneList();
-    if (static_cast<size_t>(kNextSceneIndex) >= list.size() ||
-        !ph::Assets::exists("scenes/" + list[kNextSceneIndex] + ".json")) {
+    bool haveNext = static_cast<size_t>(kNextSceneIndex) < list.size() &&
+                    ph::Assets::exists("scenes/" + list[kNextSceneIndex] + ".json");
+    // The notice doubles as the loading screen: the next scene is prepared
+    // during the wait and shown only after it.
+    if (haveNext) {
+        nextScene_ = ph::SceneManager::loadSceneAsync(kNextSceneIndex);
+        nextScene_->allowSceneActivation = false;
+    }
+    co_await ph::waitSeconds(kHealthSeconds);
+    if (!haveNext) {
         // Nothing to open: the notice stays rather than leaving an empty screen.
         ph::Log::line("### AGREEMENT: no scene at position " + std::to_string(kNextSceneIndex) + " to open");
         co_return;
@@ -198,7 +205,12 @@ ph::Routine AgreementHealth::ShowHealth() {
 void AgreementHealth::OpenNextScene() {
     ph::Log::line("### AGREEMENT: opening scene " + std::to_string(kNextSceneIndex) + " \"" +
                   ph::SceneManager::sceneList()[kNextSceneIndex] + "\"");
-    ph::SceneManager::loadScene(kNextSceneIndex);
+    if (nextScene_) {
+        nextScene_->allowSceneActivation = true;
+        nextScene_.reset();
+    } else {
+        ph::SceneManager::loadScene(kNextSceneIndex);
+    }
 }
 
 PH_COMPONENT(AgreementHealth) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <memory>
+
 #include <string>
 
 #include "platform/data_asset.h"
 #include "platform/routine.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 #include "services/singleton.h"
 
@@ -78,6 +80,7 @@ private:
 
     std::string privacyContent;
     std::shared_ptr<AgreementDataSO> _agreementDataSo;
+    std::shared_ptr<ph::AsyncOperation> nextScene_;  // prepared while the notice is up
 };
 
 // Sets its own text element to the privacy text when first enabled.
