@@ -26,6 +26,7 @@
 #include "platform/world.h"
 #include "scenario_fixture.h"
 #include "scene_folder.h"
+#include "scenes/change_floor.h"
 #include "scenes/gates.h"
 #include "scenes/in_game_switch.h"
 #include "scenes/main_menu.h"
@@ -159,6 +160,7 @@ TEST_F(MenuTest, PlayPressedWhileLoadingClearsEveryRegistryAndOpensThePlayScene)
     DraggableItem::AllItems.push_back(junk->addComponent<DraggableItem>());
     DropRegions::AllRegions.push_back(&junk->transform());
     zDepthItem::AllItems.push_back(junk->addComponent<zDepthItem>());
+    ChangeFloor::currentFloor = "Floor1";
     std::vector<bool> mainScreenEvents;
     auto token = Zephlo::EventsManager::Instance().OnGoToMainScreen.add([&](bool v) { mainScreenEvents.push_back(v); });
     ph::Log::clear();
@@ -173,6 +175,7 @@ TEST_F(MenuTest, PlayPressedWhileLoadingClearsEveryRegistryAndOpensThePlayScene)
     EXPECT_TRUE(DraggableItem::AllItems.empty());
     EXPECT_TRUE(DropRegions::AllRegions.empty());
     EXPECT_TRUE(zDepthItem::AllItems.empty());
+    EXPECT_EQ(ChangeFloor::currentFloor, "Floor0");
     EXPECT_THAT(mainScreenEvents, ElementsAre(false));
     // The treasure box first, then the interstitial; then the play scene tidies the publisher's panels.
     EXPECT_THAT(ph::Log::lines(), ElementsAre("### SDK ShowRewardedVideoAd [\"\"]", "### SDK ShowInterstitialAd []",

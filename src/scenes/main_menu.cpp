@@ -20,6 +20,7 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "scenes/change_floor.h"
 #include "scenes/gates.h"
 #include "scenes/in_game_switch.h"
 #include "services/ad_event_utils.h"
@@ -95,6 +96,7 @@ void MainMenu::ClearAllData() {
     DraggableItem::AllItems.clear();
     DropRegions::AllRegions.clear();
     zDepthItem::AllItems.clear();
+    ChangeFloor::currentFloor = "Floor0";
 }
 
 void MainMenu::BuyRemoveAds() {
