@@ -283,7 +283,7 @@ TEST_F(RoomTest, FoodDroppedOverAPersonFallsToTheirFeetButAPlateDoesNot) {
     DropRegions* mid = region("Mid", {0, -50}, 1600, 0);
     GameObject* person = solid("Person", {0, -250}, 20, {100, 400});
     auto* ch = person->addComponent<Character>();
-    ch->currentState = person->getComponent<SpriteRenderer>();  // bottom at -250
+    ch->currentState = &person->transform();  // its picture's bottom is at -250
     DraggableItem* apple = item("Apple", {0, 100}, 1);
     DraggableItem* plate = item("Big Plate", {0, 100}, 1);
     frame();

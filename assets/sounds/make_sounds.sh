@@ -214,3 +214,24 @@ tone tj.p 0.08 sine 420-1100
 "${SOX[@]}" "$tmp/tj.p.wav" "$tmp/tj.q.wav" fade q 0.003 0.08 0.05 vol 0.8
 "${SOX[@]}" "$tmp/tj.d.wav" "$tmp/tj.q.wav" "$tmp/tj.wav"
 finish "$tmp/tj.wav" treat_jar fade q 0.002 0 0.03
+
+# ---------------------------------------------------------------- places
+# Sitting down on something soft: a muffled cushion puff.
+tone cu.n 0.35 pinknoise
+"${SOX[@]}" "$tmp/cu.n.wav" "$tmp/cu.a.wav" lowpass 600 highpass 90
+tone cu.b 0.2 sine 180-110
+mix cu "$tmp/cu.a.wav" "$tmp/cu.b.wav"
+finish "$tmp/cu.wav" cushion fade h 0.02 0.35 0.22
+
+# Sitting down on wood: a small round tock.
+tone tk.a 0.12 sine 620-480
+tone tk.b 0.12 sine 930-760
+"${SOX[@]}" -m -v 0.7 "$tmp/tk.a.wav" -v 0.3 "$tmp/tk.b.wav" "$tmp/tk.wav"
+finish "$tmp/tk.wav" tock fade q 0.002 0.12 0.1
+
+# Lying down to sleep: a slow, soft falling hum.
+bell sn1 659.3 0.5
+bell sn2 523.3 0.5
+bell sn3 392.0 0.8
+mix snooze "$tmp/sn1.wav" "$(at sn2 0.22)" "$(at sn3 0.44)"
+finish "$tmp/snooze.wav" snooze lowpass 2500 fade q 0.01 0 0.4

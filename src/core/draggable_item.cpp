@@ -148,8 +148,8 @@ void DraggableItem::FindDropRegion() {
     GameObject* under = MouseOver::instance ? MouseOver::instance->current : nullptr;
     const std::string& n = name();
     if (alive(under) && n.find("Plate") == std::string::npos && n.find("plate") == std::string::npos) {
-        if (auto* ch = under->getComponent<Character>(); ch && alive(ch->currentState))
-            probe.y = ch->currentState->bounds().min.y;  // fall to the floor at that person's feet
+        if (auto* ch = under->getComponent<Character>(); ch && ch->postureImage())
+            probe.y = ch->postureImage()->bounds().min.y;  // fall to the floor at that person's feet
     }
     Transform* region = DropRegions::FindClosest(probe, true, false);
     if (!region) return;

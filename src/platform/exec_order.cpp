@@ -4,8 +4,10 @@
 // Why this order: the pointer tracker publishes what is under the pointer
 // before anyone reads it; props, hands and furniture (0) see a release while
 // the thing is still published as held, and only then do the held item's and
-// the held character's own release steps (100) clear it. The camera pans
-// after the things that may have claimed the pointer this frame.
+// the held character's own release steps (100) clear it. The picker's press
+// and tap handling goes before the picker itself, which takes back a person
+// let go over it. The camera pans after the things that may have claimed the
+// pointer this frame.
 #include <map>
 #include <string>
 
@@ -18,6 +20,7 @@ int executionOrder(std::string_view typeName) {
         {"EventSystem", -1100},
         {"MouseOver", -1000},
         {"EventProcessor", -900},
+        {"PickerControls", -10},
         {"DraggableItem", 100},
         {"Character", 100},
         {"DragCamera", 200},

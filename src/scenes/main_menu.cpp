@@ -94,6 +94,7 @@ void MainMenu::ClearAllData() {
     // at the end, then the floor reset to "Floor0".
     Character::Characters.clear();
     DraggableItem::AllItems.clear();
+    CharacterInteractable::AllItems.clear();
     DropRegions::AllRegions.clear();
     zDepthItem::AllItems.clear();
     ChangeFloor::currentFloor = "Floor0";
