@@ -1,5 +1,6 @@
 #include "platform/assets.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,8 @@ Store& store() {
     static Store s;
     return s;
 }
+
+std::atomic<unsigned> g_spriteGeneration{1};
 
 void readManifest(Store& s) {
     if (s.manifestRead) return;
@@ -99,7 +102,10 @@ void Assets::setDirs(std::string source, std::string build) {
     s.manifestRead = false;
     s.sprites.clear();
     s.soundLengths.clear();
+    g_spriteGeneration.fetch_add(1, std::memory_order_release);
 }
+
+unsigned Assets::spriteGeneration() { return g_spriteGeneration.load(std::memory_order_acquire); }
 
 const Sprite* Assets::sprite(const std::string& name) {
     auto& s = store();

@@ -25,6 +25,9 @@ public:
     // A baked picture by name ("kitchen/cup_empty"), or null when unknown.
     static const Sprite* sprite(const std::string& name);
     static std::string spriteFile(const std::string& name);
+    // Changes whenever the picture list is dropped (new folders), so a kept
+    // Sprite pointer is good while the generation it was read at holds.
+    static unsigned spriteGeneration();
     // Whether the manifest could be read at all.
     static bool haveArt();
 

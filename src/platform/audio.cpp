@@ -260,6 +260,7 @@ void AudioSource::onStart() {
 }
 
 void AudioSource::onUpdate() {
+    if (!playing_ && !voice_ && oneShots_.empty()) return;  // silent: nothing to follow
     const float dt = Time::unscaledDeltaTime;
     AudioBackend& backend = Audio::backend();
 

@@ -112,6 +112,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         list.erase(std::find(list.begin(), list.end(), this));
     }
     parent_ = newParent;
+    ++GameObject::activityGeneration_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         // The new local pose is exactly the old world pose seen from the new parent.
@@ -213,14 +214,18 @@ GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
     if (destroyed_) return false;
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+    if (activeCachedAt_ != activityGeneration_) {
+        const Transform* p = transform_.parent();
+        activeCached_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy());
+        activeCachedAt_ = activityGeneration_;
+    }
+    return activeCached_;
 }
 
 void GameObject::setActive(bool value) {
     if (activeSelf_ == value || destroyed_) return;
     activeSelf_ = value;
+    ++activityGeneration_;
     world_.objectActiveChanged(*this);
 }
 

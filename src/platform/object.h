@@ -172,6 +172,11 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    // activeInHierarchy() is asked for every component every frame; its answer
+    // is kept until anything changes activity or parents anywhere.
+    static inline unsigned long long activityGeneration_ = 1;
+    mutable unsigned long long activeCachedAt_ = 0;
+    mutable bool activeCached_ = false;
     bool wasActive_ = false;  // last announced active-in-hierarchy state
     bool awake_ = true;       // false while the loader is still filling it
     int colliderCount_ = 0;

@@ -21,7 +21,16 @@ int SortingLayers::index(std::string_view name) {
 
 const char* const* SortingLayers::names() { return kSortingLayers; }
 
-const Sprite* SpriteRenderer::picture() const { return sprite.empty() ? nullptr : Assets::sprite(sprite); }
+const Sprite* SpriteRenderer::picture() const {
+    if (sprite.empty()) return nullptr;
+    unsigned gen = Assets::spriteGeneration();
+    if (gen != cachedGeneration_ || sprite != cachedName_) {
+        cachedPicture_ = Assets::sprite(sprite);
+        cachedName_ = sprite;
+        cachedGeneration_ = gen;
+    }
+    return cachedPicture_;
+}
 
 int SpriteRenderer::sortingLayerIndex() const {
     int i = SortingLayers::index(sortingLayer);

@@ -43,6 +43,13 @@ public:
     void onDisable() override;
 
     bool visible_ = false;  // seen by some camera at the last visibility pass
+
+private:
+    // The picture for `sprite`, looked up again only when the name or the
+    // picture list changes (bounds are asked for every sprite every frame).
+    mutable std::string cachedName_;
+    mutable unsigned cachedGeneration_ = 0;
+    mutable const Sprite* cachedPicture_ = nullptr;
 };
 
 }  // namespace ph

@@ -107,22 +107,47 @@ void Graphic::onDisable() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
+namespace {
+// Where an object stands in the hierarchy: the sibling index of each of its
+// ancestors from the root down, so comparing two keys compares hierarchy order.
+std::vector<size_t> hierarchyKey(const World& w, const Transform& t) {
+    std::vector<size_t> key;
+    for (const Transform* at = &t; at; at = at->parent()) {
+        const Transform* p = at->parent();
+        if (p) {
+            const auto& kids = p->children();
+            key.push_back(static_cast<size_t>(std::find(kids.begin(), kids.end(), at) - kids.begin()));
+        } else {
+            const auto& roots = w.roots();
+            key.push_back(static_cast<size_t>(std::find(roots.begin(), roots.end(), &at->gameObject()) - roots.begin()));
+        }
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+}  // namespace
+
 std::vector<Graphic*> graphicsInDrawOrder() {
     if (!World::exists()) return {};
     World& w = World::current();
     auto& live = liveGraphics();
     if (live.empty()) return {};
+    // The root canvases that hold a graphic: found from the graphics upward
+    // rather than by walking every object of the house.
     std::vector<Canvas*> canvases;
-    for (GameObject* g : w.allObjects()) {
-        if (!g->activeInHierarchy()) continue;
-        if (auto* c = g->getComponent<Canvas>(); c && c->enabled()) {
-            // Only root canvases order; nested ones draw within their parent.
-            Transform* p = g->transform().parent();
-            if (!p || !p->gameObject().getComponentInParent<Canvas>()) canvases.push_back(c);
-        }
+    for (Graphic* gr : live) {
+        Canvas* root = nullptr;
+        for (Transform* t = &gr->transform(); t; t = t->parent())
+            if (auto* c = t->gameObject().getComponent<Canvas>()) root = c;
+        if (!root || !root->enabled() || !root->gameObject().activeInHierarchy()) continue;
+        if (std::find(canvases.begin(), canvases.end(), root) == canvases.end()) canvases.push_back(root);
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<std::pair<Canvas*, std::vector<size_t>>> keyed;
+    for (Canvas* c : canvases) keyed.push_back({c, hierarchyKey(w, c->transform())});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first->sortingOrder != b.first->sortingOrder) return a.first->sortingOrder < b.first->sortingOrder;
+        return a.second < b.second;
+    });
     std::vector<Graphic*> out;
     std::function<void(Transform&)> visit = [&](Transform& t) {
         if (!t.gameObject().activeInHierarchy()) return;
@@ -130,7 +155,7 @@ std::vector<Graphic*> graphicsInDrawOrder() {
             if (gr->enabled()) out.push_back(gr);
         for (Transform* c : t.children()) visit(*c);
     };
-    for (Canvas* c : canvases) visit(c->transform());
+    for (auto& [c, key] : keyed) visit(c->transform());
     return out;
 }
 

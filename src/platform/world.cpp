@@ -98,6 +98,7 @@ void World::destroyNow(GameObject* g) {
         auto& list = t.parent_->children_;
         list.erase(std::find(list.begin(), list.end(), &t));
         t.parent_ = nullptr;
+        ++GameObject::activityGeneration_;
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), g), roots_.end());
     }
