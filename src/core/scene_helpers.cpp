@@ -147,28 +147,30 @@ void InstantiateItem::onUpdate() {
 
 // ---------------------------------------------------------------- ItemSounds
 
+// Every item asks each frame; comparing objects spares a component search.
+bool ItemSounds::held() const { return DraggableItem::current && &DraggableItem::current->gameObject() == &gameObject(); }
+
 void ItemSounds::onUpdate() {
-    auto* item = getComponent<DraggableItem>();
-    if (item && DraggableItem::current == item && Input::pointerReleased()) SoundManager::PlaySound(DropSound);
+    if (held() && Input::pointerReleased()) SoundManager::PlaySound(DropSound);
 }
 
 void ItemSounds::onLateUpdate() {
-    auto* item = getComponent<DraggableItem>();
-    if (item && DraggableItem::current == item && Input::pointerPressed()) SoundManager::PlaySound(PickSound);
+    if (held() && Input::pointerPressed()) SoundManager::PlaySound(PickSound);
 }
 
 // ---------------------------------------------------------------- one-liners
 
+void ObjectEnabler::showAll() {
+    for (GameObject* g : toEnable)
+        if (alive(g)) g->setActive(true);
+}
+
 void ObjectEnabler::onCreate() {
-    if (enableOn == EnableOn::awake)
-        for (GameObject* g : toEnable)
-            if (alive(g)) g->setActive(true);
+    if (enableOn == EnableOn::awake) showAll();
 }
 
 void ObjectEnabler::onStart() {
-    if (enableOn == EnableOn::start)
-        for (GameObject* g : toEnable)
-            if (alive(g)) g->setActive(true);
+    if (enableOn == EnableOn::start) showAll();
 }
 
 void ObjectCooling::onBecameVisible() {

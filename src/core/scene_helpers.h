@@ -71,6 +71,9 @@ public:
 
     void onUpdate() override;
     void onLateUpdate() override;
+
+private:
+    bool held() const;
 };
 
 enum class EnableOn { awake = 0, start = 1 };
@@ -82,6 +85,9 @@ public:
 
     void onCreate() override;
     void onStart() override;
+
+private:
+    void showAll();
 };
 
 class ObjectCooling : public ph::Component {
