@@ -1,48 +1,11 @@
 // The family in the real house, driven through the game binary's script runner.
 // Points are taken from a first dump of the opening scene, so the tests follow
 // the scene's layout and pictures rather than fixed pixels.
-#include <cmath>
-#include <sstream>
-
-#include "scenario_fixture.h"
+#include "house_scenario.h"
 
 namespace {
-
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point worldPosition(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point colliderCentre(const json& o) {
-    return {(o["collider"]["min"][0].get<float>() + o["collider"]["max"][0].get<float>()) / 2,
-            (o["collider"]["min"][1].get<float>() + o["collider"]["max"][1].get<float>()) / 2};
-}
-
-class FamilyScenario : public Scenario {
-protected:
-    void SetUp() override {
-        PlayResult r = play("wait 0.1\n");
-        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-        opening = r.dump;
-        cameraX = opening["camera"]["position"][0].get<float>();
-    }
-    const json& at(const std::string& path) {
-        const json* o = object(opening, path);
-        if (!o) ADD_FAILURE() << "no " << path << " in the opening scene";
-        static const json none = {{"position", {0, 0, 0}}, {"collider", {{"min", {0, 0}}, {"max", {0, 0}}}}};
-        return o ? *o : none;
-    }
-    // A screen point of the 1920x1080 headless screen for a world point.
-    std::string screen(Point p) const {
-        std::ostringstream s;
-        s << std::lround(p.x - cameraX + 960) << " " << std::lround(p.y + 540);
-        return s.str();
-    }
-
-    json opening;
-    float cameraX = 0;
-};
-
+using namespace scenario;
+class FamilyScenario : public HouseScenario {};
 }  // namespace
 
 TEST_F(FamilyScenario, APersonCarriedToAChairEndsSittingThere) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/reflect.h"
+#include "platform/sprite.h"
 #include "platform/world.h"
 
 namespace ph {
@@ -162,11 +163,25 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, unsigned mask) {
     auto it = grid_.find(key(static_cast<int>(std::floor(p.x / cell_)), static_cast<int>(std::floor(p.y / cell_))));
     if (it != grid_.end()) {
         for (Collider2D* c : it->second) {
-            if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+            if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
             if (c->overlapPoint(p)) out.push_back(c);
         }
     }
-    std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) { return a->addSeq_ < b->addSeq_; });
+    // Front to back as drawn, so a caller that keeps the first of equals keeps
+    // the one the player sees; colliders without a picture come last.
+    std::vector<std::pair<Collider2D*, SpriteRenderer*>> ranked;
+    ranked.reserve(out.size());
+    for (Collider2D* c : out) ranked.emplace_back(c, c->gameObject().getComponent<SpriteRenderer>());
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        if (a.second && b.second) {
+            if (drawnInFront(*a.second, *b.second)) return true;
+            if (drawnInFront(*b.second, *a.second)) return false;
+        } else if (a.second || b.second) {
+            return a.second != nullptr;
+        }
+        return a.first->addSeq_ < b.first->addSeq_;
+    });
+    for (size_t i = 0; i < ranked.size(); ++i) out[i] = ranked[i].first;
     return out;
 }
 
@@ -185,7 +200,7 @@ std::vector<Collider2D*> Physics2D::overlapBounds(const Bounds& b, unsigned mask
         for (Collider2D* c : it->second) {
             if (c->queryStamp_ == stamp_) continue;
             c->queryStamp_ = stamp_;
-            if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+            if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
             if (c->filedBounds_.intersects(b)) out.push_back(c);
         }
     });
@@ -222,7 +237,7 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 dir, float max
     sync();
     Vec2 d = dir / dir.length();
     for (Collider2D* c : colliders_) {
-        if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+        if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
         Bounds b = c->bounds();
         float t = rayBox(origin, d, b, maxDistance);
         if (t < 0) continue;

@@ -75,12 +75,18 @@ public:
 
     void add(Collider2D* c);
     void remove(Collider2D* c);
-    void moved(Collider2D* c) { dirty_.insert(c); }
+    // Only registered colliders (active and enabled) are re-filed: one that
+    // moves while hidden must not reach the grid, where it would be hit and
+    // outlive its object.
+    void moved(Collider2D* c) {
+        if (colliders_.count(c)) dirty_.insert(c);
+    }
     void triggerChanged(Collider2D* c);
     size_t count() const { return colliders_.size(); }
 
-    // Every enabled collider on the mask containing the point, in the order
-    // they were added.
+    // Every active, enabled collider on the mask containing the point, front
+    // to back as their objects' pictures are drawn (colliders without a
+    // picture last, in the order they were added).
     std::vector<Collider2D*> overlapPointAll(Vec2 p, unsigned mask = Layers::DefaultQueryMask);
     Collider2D* overlapPoint(Vec2 p, unsigned mask = Layers::DefaultQueryMask);
     // Ray from origin along dir for up to maxDistance (< 0: unlimited), hits by

@@ -48,7 +48,19 @@ Bounds SpriteRenderer::bounds() const {
     return transformRect(transform().localToWorld(), p->localMin(), p->localMax());
 }
 
-void SpriteRenderer::onEnable() { world().sprites.push_back(this); }
+void SpriteRenderer::onEnable() {
+    static long long nextSeq = 0;
+    drawSeq_ = ++nextSeq;
+    world().sprites.push_back(this);
+}
+
+bool drawnInFront(const SpriteRenderer& a, const SpriteRenderer& b) {
+    if (a.sortingLayerIndex() != b.sortingLayerIndex()) return a.sortingLayerIndex() > b.sortingLayerIndex();
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    float za = a.transform().position().z, zb = b.transform().position().z;
+    if (za != zb) return za < zb;
+    return a.drawSeq() > b.drawSeq();
+}
 
 void SpriteRenderer::onDisable() {
     auto& v = world().sprites;
