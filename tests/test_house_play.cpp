@@ -66,3 +66,61 @@ TEST_F(HousePlay, APressOnATieInDrawOrderTakesTheThingDrawnInFront) {
         EXPECT_TRUE(take.dump["held"]["character"].is_null());
     }
 }
+
+TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsOnLettingGo) {
+    Point seat = worldPosition(at("Kitchen Places/High Chair/Seat"));
+    PlayResult r = play(inDir("wait 0.2\npress " + screen(colliderCentre(at("Family/Baby"))) +
+                              "\nframes 1\ndump DIR/grabbed.json\nmove " + screen(seat) +
+                              " 0.4\nwait 0.6\ndump DIR/hovering.json\nrelease\nwait 1.5\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    json first = dumpFile("grabbed.json"), later = dumpFile("hovering.json");
+    const json& grabbed = in(first, "Baby")["fields"]["Character"];
+    const json& hovering = in(later, "Baby")["fields"]["Character"];
+    ASSERT_TRUE(hovering["dragging"].get<bool>());
+    for (int axis : {0, 1})
+        EXPECT_NEAR(hovering["clickPos"][axis].get<float>(), grabbed["clickPos"][axis].get<float>(), 0.5f)
+            << "the grab point does not creep while held over the seat";
+    const json* baby = named(r.dump, "Baby");
+    ASSERT_TRUE(baby);
+    EXPECT_EQ((*baby)["posture"], "Sitting");
+    EXPECT_EQ((*baby)["fields"]["Character"]["target"], "Kitchen Places/High Chair/Seat");
+}
+
+TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
+    // Dad into the picker, the camera over to the bed, Dad out again and into bed.
+    std::string panel = std::to_string(at("Family Picker/Character Picker")["screen"][0].get<float>()) + " 375";
+    const json& button = at("Family Picker/Character Picker/Dad Button");
+    std::string buttonPoint =
+        std::to_string(button["screen"][0].get<float>()) + " " + std::to_string(button["screen"][1].get<float>());
+    std::string toBed = "wait 0.2\npress " + screen(colliderCentre(at("Family/Dad"))) + "\nmove " + panel +
+                        " 0.5\nrelease\nwait 0.2\n"
+                        "press 1700 1000\nmove 200 1000 0.5\nrelease\nwait 1\n"
+                        "press 1700 1000\nmove 900 1000 0.5\nrelease\nwait 1\n"
+                        "press " + buttonPoint + "\nmove 966 262 0.6\nrelease\nwait 1.5\n";
+    PlayResult lying = play(toBed);
+    ASSERT_EQ(lying.exitCode, 0) << lying.stderrText;
+    const json& dad = in(lying.dump, "Dad");
+    ASSERT_EQ(dad["posture"], "Sleeping");
+    const json& picture = in(lying.dump, "Dad/Sleeping")["bounds"];
+    float camX = lying.dump["camera"]["position"][0].get<float>();
+    auto onScreen = [&](Point p) {
+        return std::to_string(std::lround(p.x - camX + 960)) + " " + std::to_string(std::lround(p.y + 540));
+    };
+    float left = picture["min"][0].get<float>(), right = picture["max"][0].get<float>();
+    float bottom = picture["min"][1].get<float>(), top = picture["max"][1].get<float>();
+    struct Press {
+        const char* what;
+        Point at;
+        bool takesDad;
+    } presses[] = {
+        {"the head, at the lying picture's end", {left + (right - left) * 0.2f, (bottom + top) / 2}, true},
+        {"the middle of the lying body", {(left + right) / 2, (bottom + top) / 2}, true},
+        {"above the lying body, where the standing shape reached", {(left + right) / 2, top + 150}, false},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        PlayResult r = play(toBed + "press " + onScreen(p.at) + "\nframes 2\n");
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(r.dump["held"]["character"] == "Dad", p.takesDad);
+    }
+}

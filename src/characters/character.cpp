@@ -80,6 +80,13 @@ void Character::onCreate() {
     Characters.push_back(this);
     hands = gameObject().getComponentsInChildren<Hands>();
     collider = getComponent<BoxCollider2D>();
+    Bounds r = postureRect();
+    if (collider && r.valid && r.size().x > 0 && r.size().y > 0) {
+        Bounds c = collider->localBounds();
+        colliderSize_ = {c.size().x / r.size().x, c.size().y / r.size().y};
+        colliderCentre_ = {(c.center().x - r.min.x) / r.size().x, (c.center().y - r.min.y) / r.size().y};
+        colliderShaped_ = true;
+    }
 }
 
 void Character::onEnable() { startRoutine("moveToDestination", moveToDestination()); }
@@ -154,7 +161,10 @@ void Character::carry() {
     if (!dragging) return;
     Vec2 p = Zephlo::Utilities::MousePosition();
     Vec3 own = transform().position();
-    transform().setPosition({p.x - clickPos.x, p.y - clickPos.y, own.z});
+    // The grab point stays under the finger as the person grows in the hand:
+    // the offset is the grab point's place on the body, scaled as the body is.
+    Vec2 held = transform().transformPoint(clickPos.xy()) - own.xy();
+    transform().setPosition({p.x - held.x, p.y - held.y, own.z});
     int order = sortingOrder;
     bool matched = false;
     for (CharacterInteractable* place : CharacterInteractable::AllItems) {
@@ -220,6 +230,32 @@ void Character::setPosture(Transform* anchor) {
         }
     }
     SetSortingOrder(remembered);
+    fitCollider();
+}
+
+// The active posture picture's rectangle in the character's own space.
+Bounds Character::postureRect() const {
+    Bounds out;
+    SpriteRenderer* image = postureImage();
+    const Sprite* picture = image ? image->picture() : nullptr;
+    if (!picture) return out;
+    for (Vec2 corner : {picture->localMin(), picture->localMax()})
+        out.encapsulate(transform().inverseTransformPoint(image->transform().transformPoint(corner)));
+    return out;
+}
+
+// A lying or sitting person is pressed where the picture is, not where the
+// standing shape was.
+void Character::fitCollider() {
+    Bounds r = postureRect();
+    if (!colliderShaped_ || !collider || !r.valid) return;
+    Vec2 size = r.size();
+    Vec2 newSize{colliderSize_.x * size.x, colliderSize_.y * size.y};
+    Vec2 newOffset{r.min.x + colliderCentre_.x * size.x, r.min.y + colliderCentre_.y * size.y};
+    if (newSize == collider->size && newOffset == collider->offset) return;
+    collider->size = newSize;
+    collider->offset = newOffset;
+    collider->refresh();
 }
 
 void Character::SetSortingOrder(int n) {
