@@ -80,7 +80,7 @@ void Character::onCreate() {
     Characters.push_back(this);
     hands = gameObject().getComponentsInChildren<Hands>();
     collider = getComponent<BoxCollider2D>();
-    Bounds r = postureRect();
+    Bounds r = postureRect(Standing);
     if (collider && r.valid && r.size().x > 0 && r.size().y > 0) {
         Bounds c = collider->localBounds();
         colliderSize_ = {c.size().x / r.size().x, c.size().y / r.size().y};
@@ -153,6 +153,7 @@ void Character::release() {
             owner->PlaySound();
     }
     if (wasHeld && alive(target)) landing = true;
+    if (wasHeld) fitCollider(currentState);
     current = nullptr;
     targetScale = {1, 1, 1};
 }
@@ -230,13 +231,15 @@ void Character::setPosture(Transform* anchor) {
         }
     }
     SetSortingOrder(remembered);
-    fitCollider();
+    // Carried, a person keeps the standing shape, so the places it is held
+    // over do not change with the posture they ask for.
+    fitCollider(dragging ? Standing : anchor);
 }
 
-// The active posture picture's rectangle in the character's own space.
-Bounds Character::postureRect() const {
+// A posture picture's rectangle in the character's own space.
+Bounds Character::postureRect(Transform* anchor) const {
     Bounds out;
-    SpriteRenderer* image = postureImage();
+    SpriteRenderer* image = rendererOf(anchor);
     const Sprite* picture = image ? image->picture() : nullptr;
     if (!picture) return out;
     for (Vec2 corner : {picture->localMin(), picture->localMax()})
@@ -246,8 +249,8 @@ Bounds Character::postureRect() const {
 
 // A lying or sitting person is pressed where the picture is, not where the
 // standing shape was.
-void Character::fitCollider() {
-    Bounds r = postureRect();
+void Character::fitCollider(Transform* anchor) {
+    Bounds r = postureRect(anchor);
     if (!colliderShaped_ || !collider || !r.valid) return;
     Vec2 size = r.size();
     Vec2 newSize{colliderSize_.x * size.x, colliderSize_.y * size.y};

@@ -81,8 +81,8 @@ private:
     void carry();
     void placeFloorTarget(ph::Transform& region);
     void sortAfterLanding();
-    ph::Bounds postureRect() const;
-    void fitCollider();
+    ph::Bounds postureRect(ph::Transform* anchor) const;
+    void fitCollider(ph::Transform* anchor);
 
     ph::Vec3 clickPos{};
     bool dragging = false;
