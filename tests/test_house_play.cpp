@@ -124,3 +124,38 @@ TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
         EXPECT_EQ(r.dump["held"]["character"] == "Dad", p.takesDad);
     }
 }
+
+TEST_F(HousePlay, AnItemCaughtMidFallStaysWhereItWasTaken) {
+    Point cup = pictureCentre(at("Kitchen/Items/Cup"));
+    Point hand = worldPosition(at("Family/Kid/LeftHand"));
+    // Let go high above the floor beside the kid, the cup falls; caught while
+    // falling, it goes into the kid's hand.
+    std::string fall = "wait 0.2\npress " + screen(cup) + "\nmove " + screen({hand.x - 70, 200}) +
+                       " 0.4\nrelease\nwait 0.1\n";
+    PlayResult falling = play(fall);
+    ASSERT_EQ(falling.exitCode, 0) << falling.stderrText;
+    const json* midair = named(falling.dump, "Cup");
+    ASSERT_TRUE(midair);
+    Point caught = pictureCentre(*midair);
+    ASSERT_GT(caught.y, worldPosition(at("Kitchen/Floor Front")).y + 100) << "still falling";
+
+    PlayResult r = play(fall + "press " + screen(caught) + "\nmove " + screen(hand) + " 0.3\nrelease\nwait 1.5\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json* held = object(r.dump, "Family/Kid/LeftHand/Cup");
+    ASSERT_TRUE(held) << "in the kid's hand";
+    EXPECT_NEAR(worldPosition(*held).x, hand.x, 1);
+    EXPECT_NEAR(worldPosition(*held).y, hand.y, 1) << "not gliding on to the floor";
+}
+
+TEST_F(HousePlay, AnItemSentHomeByTheDishRackStillSoundsItsDrop) {
+    PlayResult r = play("wait 0.2\npress " + screen(pictureCentre(at("Kitchen/Items/Cup"))) + "\nmove " +
+                        screen(colliderCentre(at("Kitchen/Dish Rack"))) + " 0.4\nrelease\nframes 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NEAR(worldPosition(in(r.dump, "Kitchen/Items/Cup")).y, worldPosition(at("Kitchen/Items/Cup")).y, 0.01f)
+        << "the rack sent the cup home";
+    bool sounded = false;
+    for (const json& o : r.dump["objects"])
+        if (o["path"].get<std::string>().rfind("Kitchen/Items/Cup/Clink Sound/", 0) == 0)
+            sounded = sounded || o["fields"]["AudioSource"]["isPlaying"].get<bool>();
+    EXPECT_TRUE(sounded);
+}

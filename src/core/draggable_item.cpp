@@ -92,6 +92,8 @@ void DraggableItem::setTrigger(bool on) {
 }
 
 void DraggableItem::selectThis() {
+    // Taken mid-fall, it no longer heads for where it was falling to.
+    stopRoutine("moveToDestination");
     current = this;
     setTrigger(true);
     setSortingOrderFromLowest(kHeldOrder);
@@ -194,6 +196,7 @@ Routine DraggableItem::fadeIn() {
 }
 
 void DraggableItem::ResetItem(bool fade) {
+    stopRoutine("moveToDestination");
     transform().setPosition(startPos);
     setSortingOrderFromLowest(sortingOrder);
     if (!gameObject().activeInHierarchy()) return;

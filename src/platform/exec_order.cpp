@@ -6,7 +6,9 @@
 // the thing is still published as held, and only then do the held item's and
 // the held character's own release steps (100) clear it. The picker's press
 // and tap handling goes before the picker itself, which takes back a person
-// let go over it. The camera pans after the things that may have claimed the
+// let go over it. An item's pick-and-drop sounds listen before every prop,
+// so a prop that takes or sends home the released item never hides the
+// release from them. The camera pans after the things that may have claimed the
 // pointer this frame.
 #include <map>
 #include <string>
@@ -20,6 +22,7 @@ int executionOrder(std::string_view typeName) {
         {"EventSystem", -1100},
         {"MouseOver", -1000},
         {"EventProcessor", -900},
+        {"ItemSounds", -20},
         {"PickerControls", -10},
         {"DraggableItem", 100},
         {"Character", 100},
