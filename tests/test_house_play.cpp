@@ -159,3 +159,27 @@ TEST_F(HousePlay, AnItemSentHomeByTheDishRackStillSoundsItsDrop) {
             sounded = sounded || o["fields"]["AudioSource"]["isPlaying"].get<bool>();
     EXPECT_TRUE(sounded);
 }
+
+TEST_F(HousePlay, ABackgroundDragHeldStillBeforeTheReleaseDoesNotGlideOn) {
+    // Where the finger stops decides the rounding left in the last drag frame.
+    for (int stop : {1213, 1187, 1351, 901}) {
+        SCOPED_TRACE(stop);
+        PlayResult r = play(inDir("wait 0.2\npress 1700 1000\nmove " + std::to_string(stop) +
+                                  " 1000 0.37\nwait 0.5\ndump DIR/still.json\nrelease\nwait 1\n"));
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        float still = dumpFile("still.json")["camera"]["position"][0].get<float>();
+        EXPECT_NEAR(r.dump["camera"]["position"][0].get<float>(), still, 0.5f);
+    }
+}
+
+TEST_F(HousePlay, OnAWideScreenTheFirstFrameAlreadyKeepsTheCameraWithinItsLimits) {
+    for (const char* size : {"2400x1080", "1920x1080", "1024x768"}) {
+        SCOPED_TRACE(size);
+        PlayResult r = play("frames 1\n", std::string("--screen ") + size);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        const json& limits = in(r.dump, "Main Camera")["fields"]["DragCamera"];
+        float x = r.dump["camera"]["position"][0].get<float>();
+        EXPECT_GE(x, limits["outerLeft"].get<float>() - 0.01f);
+        EXPECT_LE(x, limits["outerRight"].get<float>() + 0.01f);
+    }
+}
