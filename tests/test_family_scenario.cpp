@@ -10,17 +10,17 @@ class FamilyScenario : public HouseScenario {};
 
 TEST_F(FamilyScenario, APersonCarriedToAChairEndsSittingThere) {
     Point teen = colliderCentre(at("Family/Teen"));
-    Point seat = worldPosition(at("Kitchen Places/Front Chair/Seat"));
+    Point seat = worldPosition(at("Kitchen/Places/Front Chair/Seat"));
     PlayResult r = play("wait 0.2\npress " + screen(teen) + "\nmove " + screen({seat.x, seat.y - 20}) +
                         " 0.6\nrelease\nwait 1.5\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const json* t = named(r.dump, "Teen");
     ASSERT_TRUE(t);
     EXPECT_EQ((*t)["posture"], "Sitting");
-    EXPECT_EQ((*t)["fields"]["Character"]["target"], "Kitchen Places/Front Chair/Seat");
+    EXPECT_EQ((*t)["fields"]["Character"]["target"], "Kitchen/Places/Front Chair/Seat");
     EXPECT_NEAR(worldPosition(*t).x, seat.x, 0.5f);
     EXPECT_NEAR(worldPosition(*t).y, seat.y, 0.5f);
-    EXPECT_EQ((*t)["sortingOrder"], at("Kitchen Places/Front Chair/Seat")["sortingOrder"].get<int>() + 1);
+    EXPECT_EQ((*t)["sortingOrder"], at("Kitchen/Places/Front Chair/Seat")["sortingOrder"].get<int>() + 1);
     EXPECT_TRUE(r.dump["held"]["character"].is_null());
 }
 
