@@ -68,7 +68,7 @@ TEST_F(HousePlay, APressOnATieInDrawOrderTakesTheThingDrawnInFront) {
 }
 
 TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsOnLettingGo) {
-    Point seat = worldPosition(at("Kitchen Places/High Chair/Seat"));
+    Point seat = worldPosition(at("Kitchen/Places/High Chair/Seat"));
     PlayResult r = play(inDir("wait 0.2\npress " + screen(colliderCentre(at("Family/Baby"))) +
                               "\nframes 1\ndump DIR/grabbed.json\nmove " + screen(seat) +
                               " 0.4\nwait 0.6\ndump DIR/hovering.json\nrelease\nwait 1.5\n"));
@@ -83,7 +83,7 @@ TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsO
     const json* baby = named(r.dump, "Baby");
     ASSERT_TRUE(baby);
     EXPECT_EQ((*baby)["posture"], "Sitting");
-    EXPECT_EQ((*baby)["fields"]["Character"]["target"], "Kitchen Places/High Chair/Seat");
+    EXPECT_EQ((*baby)["fields"]["Character"]["target"], "Kitchen/Places/High Chair/Seat");
 }
 
 TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
