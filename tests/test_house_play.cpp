@@ -183,3 +183,81 @@ TEST_F(HousePlay, OnAWideScreenTheFirstFrameAlreadyKeepsTheCameraWithinItsLimits
         EXPECT_LE(x, limits["outerRight"].get<float>() + 0.01f);
     }
 }
+
+// ---------------------------------------------------------------- the picker
+
+namespace {
+std::string screenOf(const json& ui) {
+    return std::to_string(ui["screen"][0].get<float>()) + " " + std::to_string(ui["screen"][1].get<float>());
+}
+const char* const kFamily[] = {"Dad", "Mom", "Teen", "Kid", "Baby"};
+}  // namespace
+
+TEST_F(HousePlay, ThePickerShowsEveryFaceLitOnlyForWhoeverCanBeTakenOut) {
+    struct Screen {
+        const char* size;
+        std::vector<std::string> lit;
+    } screens[] = {
+        {"1920x1080", {}},
+        // On a tablet Dad stands behind the panel at the opening.
+        {"1024x768", {"Dad"}},
+        {"2048x1536", {"Dad"}},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.size);
+        PlayResult r = play("wait 0.3\n", std::string("--screen ") + s.size);
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        for (const char* who : kFamily) {
+            SCOPED_TRACE(who);
+            std::string button = std::string("Family Picker/Character Picker/") + who + " Button";
+            const json* shade = object(r.dump, button + " Shade");
+            ASSERT_TRUE(shade) << "a greyed face behind every button";
+            EXPECT_TRUE((*shade)["activeInHierarchy"].get<bool>());
+            bool lit = std::find(s.lit.begin(), s.lit.end(), who) != s.lit.end();
+            EXPECT_EQ(in(r.dump, button)["activeSelf"].get<bool>(), lit);
+        }
+    }
+}
+
+TEST_F(HousePlay, PeopleTappedInFromThePickerLandBesideEachOther) {
+    std::string panel = std::to_string(at("Family Picker/Character Picker")["screen"][0].get<float>()) + " 375";
+    std::string script = "wait 0.2\n";
+    for (const char* who : {"Kid", "Baby", "Teen"})
+        script += "press " + screen(colliderCentre(at(std::string("Family/") + who))) + "\nmove " + panel +
+                  " 0.4\nrelease\nwait 0.2\n";
+    for (const char* who : {"Kid", "Baby", "Teen"})
+        script += "tap " + screenOf(at(std::string("Family Picker/Character Picker/") + who + " Button")) + "\nwait 0.3\n";
+    PlayResult r = play(script + "wait 1.5\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::pair<float, float>> spans;
+    for (const char* who : {"Kid", "Baby", "Teen"}) {
+        const json* p = named(r.dump, who);
+        ASSERT_TRUE(p && (*p)["activeInHierarchy"].get<bool>()) << who << " came out";
+        spans.emplace_back((*p)["collider"]["min"][0].get<float>(), (*p)["collider"]["max"][0].get<float>());
+    }
+    for (size_t a = 0; a < spans.size(); ++a)
+        for (size_t b = a + 1; b < spans.size(); ++b)
+            EXPECT_TRUE(spans[a].second <= spans[b].first || spans[b].second <= spans[a].first)
+                << "person " << a << " and person " << b << " stand on the same spot";
+}
+
+TEST_F(HousePlay, APersonTakenOutThroughThePickerLeavesTheRockingChair) {
+    const std::string pan = "press 1700 1000\nmove 200 1000 0.5\nrelease\nwait 1\n";
+    const std::string kidButton = screenOf(at("Family Picker/Character Picker/Kid Button"));
+    PlayResult living = play("wait 0.2\n" + pan);
+    ASSERT_EQ(living.exitCode, 0) << living.stderrText;
+    float camX = living.dump["camera"]["position"][0].get<float>();
+    Point seat = worldPosition(at("Living Room/Places/Rocking Chair/Rocker/Seat"));
+    std::string seatPoint = std::to_string(std::lround(seat.x - camX + 960)) + " " + std::to_string(std::lround(seat.y + 540));
+    std::string rocking = "wait 0.2\n" + pan + "press " + kidButton + "\nmove " + seatPoint + " 0.5\nrelease\nwait 1.5\n";
+    PlayResult seated = play(rocking);
+    ASSERT_EQ(seated.exitCode, 0) << seated.stderrText;
+    ASSERT_TRUE(object(seated.dump, "Living Room/Places/Rocking Chair/Rocker/Seat/Kid")) << "the kid sits in the rocking chair";
+
+    PlayResult out = play(rocking + pan + "tap " + kidButton + "\nwait 1.5\n");
+    ASSERT_EQ(out.exitCode, 0) << out.stderrText;
+    const json* kid = object(out.dump, "Kid");
+    ASSERT_TRUE(kid) << "out of the chair, the kid belongs to no furniture";
+    EXPECT_TRUE((*kid)["activeInHierarchy"].get<bool>());
+    EXPECT_NEAR((*kid)["rotation"].get<float>(), 0, 0.01f);
+}
