@@ -261,3 +261,29 @@ TEST_F(HousePlay, APersonTakenOutThroughThePickerLeavesTheRockingChair) {
     EXPECT_TRUE((*kid)["activeInHierarchy"].get<bool>());
     EXPECT_NEAR((*kid)["rotation"].get<float>(), 0, 0.01f);
 }
+
+TEST_F(HousePlay, TheTreatJarHandsOutAtMostEightTreatsAtOnce) {
+    std::string jar = screen(colliderCentre(at("Kitchen/Treat Jar")));
+    std::string script = "wait 0.2\n";
+    for (int i = 0; i < 10; ++i)
+        script += "press " + jar + "\nmove " + screen({float(-60 + 20 * i), -300}) + " 0.2\nrelease\nwait 0.2\n";
+    PlayResult r = play(inDir(script + "press " + jar + "\nframes 2\ndump DIR/shut.json\nrelease\nwait 0.2\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    int out = 0;
+    for (const json& o : r.dump["objects"]) {
+        const std::string name = o["name"];
+        if (o["activeInHierarchy"].get<bool>() && o["fields"].contains("DraggableItem") &&
+            name.find("(Clone)") != std::string::npos && (name.rfind("Candy", 0) == 0 || name.rfind("Lollipop", 0) == 0))
+            ++out;
+    }
+    EXPECT_EQ(out, 8);
+    EXPECT_TRUE(dumpFile("shut.json")["held"]["item"].is_null()) << "a press on the full jar gives nothing";
+}
+
+TEST_F(Scenario, TheBackKeyQuitsFromTheAgreementAndTheHealthNotice) {
+    scene = "Start";
+    PlayResult r = play("wait 0.5\nkey escape\nframes 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(r.dump["scene"], "Start");
+    EXPECT_TRUE(r.dump["quit"].get<bool>());
+}
