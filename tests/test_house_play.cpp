@@ -287,3 +287,25 @@ TEST_F(Scenario, TheBackKeyQuitsFromTheAgreementAndTheHealthNotice) {
     EXPECT_EQ(r.dump["scene"], "Start");
     EXPECT_TRUE(r.dump["quit"].get<bool>());
 }
+
+TEST_F(HousePlay, WhatIsLetGoAtTheHousesOuterEdgeLandsWhollyInside) {
+    const json& floor = at("Kitchen/Floor Front");
+    float edge = floor["collider"]["min"][0].get<float>();
+    // Let go high above the floor's end, clear of the chair by the wall.
+    struct Case {
+        const char* what;     // pressed in its collider's middle column
+        float belowTop;       // this far below the collider's top (Mom stands behind the table)
+        const char* picture;  // whose picture must end inside
+    } cases[] = {{"Kitchen/Items/Jug", 70, "Jug"}, {"Family/Mom", 60, "Mom/Standing"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Point from{colliderCentre(at(c.what)).x, at(c.what)["collider"]["max"][1].get<float>() - c.belowTop};
+        PlayResult r = play("wait 0.2\npress " + screen(from) + "\nmove " + screen({edge + 5, 380}) +
+                            " 0.5\nrelease\nwait 2\n");
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        const json* o = named(r.dump, c.picture);
+        if (!o) o = object(r.dump, c.picture);
+        ASSERT_TRUE(o);
+        EXPECT_GE((*o)["bounds"]["min"][0].get<float>(), edge - 0.01f);
+    }
+}

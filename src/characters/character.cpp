@@ -196,7 +196,11 @@ void Character::carry() {
 void Character::placeFloorTarget(Transform& region) {
     if (!alive(FloatingTarget)) FloatingTarget = &world().createObject(name() + " Floor Target")->transform();
     Vec3 own = transform().position();
-    FloatingTarget->setPosition({own.x - legsPos.x, region.position().y - legsPos.y, own.z});
+    float x = own.x - legsPos.x;
+    // The whole standing picture, at full size, comes to rest on the region,
+    // not half beyond its end.
+    if (Bounds r = postureRect(Standing); r.valid) x = DropRegions::keepInside(region, x, r.min.x, r.max.x);
+    FloatingTarget->setPosition({x, region.position().y - legsPos.y, own.z});
 }
 
 // ---------------------------------------------------------------- postures

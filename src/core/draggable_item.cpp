@@ -140,6 +140,11 @@ void DraggableItem::dropOnto(Transform& region, bool keepOwnZ) {
     transform().setParent(&region);
     Vec3 p = transform().position(), r = region.position();
     target = {p.x, r.y, keepOwnZ ? p.z : r.z};
+    // Let go at a region's end, the item lands wholly on it.
+    if (auto* own = getComponent<SpriteRenderer>(); own && own->picture()) {
+        Bounds b = own->bounds();
+        target.x = DropRegions::keepInside(region, p.x, b.min.x - p.x, b.max.x - p.x);
+    }
     startGlide();
     SetFallDownRotation();
 }

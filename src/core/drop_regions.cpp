@@ -112,6 +112,14 @@ Transform* DropRegions::FindClosest(GameObject* o, bool FindGround, bool Charact
     return best;
 }
 
+float DropRegions::keepInside(Transform& region, float x, float left, float right) {
+    auto* box = region.gameObject().getComponent<Collider2D>();
+    Bounds b = box ? box->bounds() : Bounds{};
+    if (!b.valid) return x;
+    float lo = b.min.x - left, hi = b.max.x - right;
+    return lo <= hi ? std::clamp(x, lo, hi) : (lo + hi) / 2;
+}
+
 // ---------------------------------------------------------------- depth items
 
 void zDepthItem::onCreate() {
