@@ -29,6 +29,9 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         opening = r.dump;
         cameraX = opening["camera"]["position"][0].get<float>();
+        screenW = opening["screen"]["width"].get<float>();
+        screenH = opening["screen"]["height"].get<float>();
+        pixelsPerUnit = screenH / (2 * opening["camera"]["size"].get<float>());
     }
     const json& at(const std::string& path) { return in(opening, path); }
     const json& in(const json& dump, const std::string& path) {
@@ -39,11 +42,12 @@ protected:
                                   {"bounds", {{"min", {0, 0}}, {"max", {0, 0}}}}};
         return o ? *o : none;
     }
-    // A screen point of the 1920x1080 headless screen for a world point, with
-    // the camera where it stood at the opening.
+    // The screen point of a world point, with the camera where it stood at
+    // the opening.
     std::string screen(Point p) const {
         std::ostringstream s;
-        s << std::lround(p.x - cameraX + 960) << " " << std::lround(p.y + 540);
+        s << std::lround((p.x - cameraX) * pixelsPerUnit + screenW / 2) << " "
+          << std::lround(p.y * pixelsPerUnit + screenH / 2);
         return s.str();
     }
     // A script with DIR standing for the test's own folder.
@@ -55,7 +59,7 @@ protected:
     json dumpFile(const std::string& name) const { return json::parse(std::ifstream(dir / name)); }
 
     json opening;
-    float cameraX = 0;
+    float cameraX = 0, screenW = 1920, screenH = 1080, pixelsPerUnit = 1;
     std::string openingArgs;
 };
 

@@ -42,7 +42,7 @@ TEST_F(FamilyScenario, APersonLetGoOverEmptyFloorStandsWithTheFeetOnTheFloor) {
 }
 
 TEST_F(FamilyScenario, AnAppleHeldToAMouthIsEatenBiteByBite) {
-    const json& apple = at("Kitchen/Items/Plate/Apple");
+    const json& apple = at("Kitchen/Table/Table Top/Plate/Apple");
     Point home = worldPosition(apple);
     Point picture{(apple["bounds"]["min"][0].get<float>() + apple["bounds"]["max"][0].get<float>()) / 2,
                   (apple["bounds"]["min"][1].get<float>() + apple["bounds"]["max"][1].get<float>()) / 2};
@@ -60,9 +60,9 @@ TEST_F(FamilyScenario, AnAppleHeldToAMouthIsEatenBiteByBite) {
     const json* mid = named(bitten, "Apple");
     ASSERT_TRUE(mid);
     EXPECT_EQ((*mid)["sprite"], "kitchen/apple_core") << "three bites in one and a half seconds";
-    EXPECT_EQ(bitten["held"]["item"], "Kitchen/Items/Plate/Apple") << "still held by the finger";
+    EXPECT_EQ(bitten["held"]["item"], "Kitchen/Table/Table Top/Plate/Apple") << "still held by the finger";
 
-    const json* eaten = object(r.dump, "Kitchen/Items/Plate/Apple");
+    const json* eaten = object(r.dump, "Kitchen/Table/Table Top/Plate/Apple");
     ASSERT_TRUE(eaten) << "finished, it went home to the plate";
     EXPECT_NEAR(worldPosition(*eaten).x, home.x, 0.01f);
     EXPECT_NEAR(worldPosition(*eaten).y, home.y, 0.01f);

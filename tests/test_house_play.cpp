@@ -29,44 +29,6 @@ TEST_F(HousePlay, AHiddenHeartTakesNoPressAtItsPlace) {
     if (hit) EXPECT_TRUE((*hit)["activeInHierarchy"].get<bool>()) << current;
 }
 
-// An item put down level with what stands behind it (the same sort order and
-// depth) is drawn in front of it, and a press on it takes it.
-TEST_F(HousePlay, APressOnATieInDrawOrderTakesTheThingDrawnInFront) {
-    struct Case {
-        const char* item;
-        const char* behind;
-        // Where to let go, from what stands behind: its collider's left edge
-        // plus `dx`, at its bottom plus `dy`.
-        float dx, dy;
-    } cases[] = {
-        {"Kitchen/Items/Cup", "Kitchen/Water Dispenser", 20, 40},
-        {"Kitchen/Items/Cup Blue", "Kitchen/Treat Jar", 40, 40},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        std::string name = std::string(c.item).substr(std::string(c.item).rfind('/') + 1);
-        const json& behind = at(c.behind);
-        Point letGo{behind["collider"]["min"][0].get<float>() + c.dx, behind["collider"]["min"][1].get<float>() + c.dy};
-        PlayResult put = play("wait 0.2\npress " + screen(pictureCentre(at(c.item))) + "\nmove " + screen(letGo) +
-                              " 0.5\nrelease\nwait 1.5\n");
-        ASSERT_EQ(put.exitCode, 0) << put.stderrText;
-        const json* landed = named(put.dump, name);
-        ASSERT_TRUE(landed);
-        const json& back = in(put.dump, c.behind);
-        ASSERT_EQ((*landed)["sortingOrder"], back["sortingOrder"]) << "the case is a tie";
-        Point middle = pictureCentre(*landed);
-        ASSERT_TRUE(middle.x > back["collider"]["min"][0].get<float>() && middle.x < back["collider"]["max"][0].get<float>() &&
-                    middle.y > back["collider"]["min"][1].get<float>() && middle.y < back["collider"]["max"][1].get<float>())
-            << "the item stands over " << c.behind;
-
-        PlayResult take = play("wait 0.2\npress " + screen(pictureCentre(at(c.item))) + "\nmove " + screen(letGo) +
-                               " 0.5\nrelease\nwait 1.5\npress " + screen(middle) + "\nframes 3\n");
-        ASSERT_EQ(take.exitCode, 0) << take.stderrText;
-        EXPECT_EQ(take.dump["held"]["item"], c.item) << "picked up, back under its own parent";
-        EXPECT_TRUE(take.dump["held"]["character"].is_null());
-    }
-}
-
 TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsOnLettingGo) {
     Point seat = worldPosition(at("Kitchen/Places/High Chair/Seat"));
     PlayResult r = play(inDir("wait 0.2\npress " + screen(colliderCentre(at("Family/Baby"))) +
@@ -126,7 +88,7 @@ TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
 }
 
 TEST_F(HousePlay, AnItemCaughtMidFallStaysWhereItWasTaken) {
-    Point cup = pictureCentre(at("Kitchen/Items/Cup"));
+    Point cup = pictureCentre(at("Kitchen/Shelf/Shelf Top/Cup"));
     Point hand = worldPosition(at("Family/Kid/LeftHand"));
     // Let go high above the floor beside the kid, the cup falls; caught while
     // falling, it goes into the kid's hand.
@@ -148,14 +110,14 @@ TEST_F(HousePlay, AnItemCaughtMidFallStaysWhereItWasTaken) {
 }
 
 TEST_F(HousePlay, AnItemSentHomeByTheDishRackStillSoundsItsDrop) {
-    PlayResult r = play("wait 0.2\npress " + screen(pictureCentre(at("Kitchen/Items/Cup"))) + "\nmove " +
-                        screen(colliderCentre(at("Kitchen/Dish Rack"))) + " 0.4\nrelease\nframes 2\n");
+    PlayResult r = play("wait 0.2\npress " + screen(pictureCentre(at("Kitchen/Shelf/Shelf Top/Cup"))) + "\nmove " +
+                        screen(colliderCentre(at("Kitchen/Counter/Counter Top/Dish Rack"))) + " 0.4\nrelease\nframes 2\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_NEAR(worldPosition(in(r.dump, "Kitchen/Items/Cup")).y, worldPosition(at("Kitchen/Items/Cup")).y, 0.01f)
+    EXPECT_NEAR(worldPosition(in(r.dump, "Kitchen/Shelf/Shelf Top/Cup")).y, worldPosition(at("Kitchen/Shelf/Shelf Top/Cup")).y, 0.01f)
         << "the rack sent the cup home";
     bool sounded = false;
     for (const json& o : r.dump["objects"])
-        if (o["path"].get<std::string>().rfind("Kitchen/Items/Cup/Clink Sound/", 0) == 0)
+        if (o["path"].get<std::string>().rfind("Kitchen/Shelf/Shelf Top/Cup/Clink Sound/", 0) == 0)
             sounded = sounded || o["fields"]["AudioSource"]["isPlaying"].get<bool>();
     EXPECT_TRUE(sounded);
 }
@@ -296,7 +258,7 @@ TEST_F(HousePlay, WhatIsLetGoAtTheHousesOuterEdgeLandsWhollyInside) {
         const char* what;     // pressed in its collider's middle column
         float belowTop;       // this far below the collider's top (Mom stands behind the table)
         const char* picture;  // whose picture must end inside
-    } cases[] = {{"Kitchen/Items/Jug", 70, "Jug"}, {"Family/Mom", 60, "Mom/Standing"}};
+    } cases[] = {{"Kitchen/Table/Table Top/Jug", 70, "Jug"}, {"Family/Mom", 60, "Mom/Standing"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Point from{colliderCentre(at(c.what)).x, at(c.what)["collider"]["max"][1].get<float>() - c.belowTop};
@@ -308,4 +270,17 @@ TEST_F(HousePlay, WhatIsLetGoAtTheHousesOuterEdgeLandsWhollyInside) {
         ASSERT_TRUE(o);
         EXPECT_GE((*o)["bounds"]["min"][0].get<float>(), edge - 0.01f);
     }
+}
+
+TEST_F(HousePlay, APersonSortedAgainstAnotherStaysBehindTheTableTheyStandAt) {
+    Point seat = worldPosition(at("Kitchen/Places/Chair Seat"));
+    PlayResult r = play("wait 0.2\npress " + screen(colliderCentre(at("Family/Dad"))) + "\nmove " + screen(seat) +
+                        " 0.6\nrelease\nwait 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json* dad = named(r.dump, "Dad");
+    ASSERT_TRUE(dad);
+    ASSERT_EQ((*dad)["fields"]["Character"]["target"], "Kitchen/Places/Chair Seat");
+    int table = in(r.dump, "Kitchen/Table")["sortingOrder"].get<int>();
+    EXPECT_LT(in(r.dump, "Family/Mom/Standing")["sortingOrder"].get<int>(), table)
+        << "Mom stands behind the table and stays drawn behind it";
 }

@@ -62,8 +62,8 @@ TEST_F(PlayReload, ReloadingWhileCarryingThroughTriggersLeavesNothingOfTheOldSce
         SCOPED_TRACE(round);
         // A cup carried under the water tap (its fill area and the tap's are
         // triggers touching), and the reset pressed while it is held there.
-        ph::Vec2 tap = world.resolvePath("Kitchen/Water Dispenser/Tap")->transform().position().xy();
-        drag(pictureOf("Kitchen/Items/Cup"), {tap.x, tap.y - 60}, 12);
+        ph::Vec2 tap = world.resolvePath("Kitchen/Counter/Counter Top/Water Dispenser/Tap")->transform().position().xy();
+        drag(pictureOf("Kitchen/Shelf/Shelf Top/Cup"), {tap.x, tap.y - 60}, 12);
         ASSERT_TRUE(ph::alive(DraggableItem::current)) << "the cup is held";
         reload();
         frames(3);

@@ -159,8 +159,9 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
         "name": title,
         "layer": "Furniture",
         "components": [
+            # Furniture only shows: no collider, so presses reach what stands
+            # in front of it and the background pans across it.
             {"type": "SpriteRenderer", "sprite": f"{art}/{picture}", "sortingOrder": 0},
-            {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]},
         ],
         "children": seats + [sound("Sound", [clip])],
     }
@@ -169,7 +170,6 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
 def rocking_chair(anchors):
     """The rocking chair rocks while someone rests on its seat (InteractiveObject)."""
     entry = lookup(anchors, "kitchen", "rocking_chair")
-    w, h = point(entry, "size", "rocking_chair")
     d = ROCK_DEGREES
     return {
         "name": "Rocking Chair",
@@ -178,7 +178,6 @@ def rocking_chair(anchors):
             {"name": "Rocker", "layer": "Furniture",
              "components": [
                  {"type": "SpriteRenderer", "sprite": "kitchen/rocking_chair", "sortingOrder": 0},
-                 {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]},
                  {"type": "Animator", "defaultState": "Still", "states": [
                      {"name": "Rocking", "length": 2.4, "loop": True, "tracks": [
                          {"path": "", "property": "rotation",

@@ -296,8 +296,24 @@ void Character::SortCharacter() {
         Bounds mb = mine->bounds(), tb = theirs->bounds();
         if (!mb.intersects(tb)) continue;
         int a = other->GetSortingOrder();
-        if (mb.min.y <= tb.min.y && GetSortingOrder() < a) SetSortingOrder(a + 1);
+        if (mb.min.y <= tb.min.y && GetSortingOrder() < a) {
+            // Never over the furniture this person stands behind.
+            int order = std::min(a + 1, behindCap());
+            if (order > GetSortingOrder()) SetSortingOrder(order);
+        }
     }
+}
+
+// One below the lowest furniture this person stands behind (a table they
+// stand at), or no limit.
+int Character::behindCap() const {
+    int cap = INT_MAX;
+    if (!alive(currentState)) return cap;
+    for (zDepthItem* f : zDepthItem::AllItems) {
+        if (!alive(f) || !f->gameObject().activeInHierarchy() || !f->IsOver(*currentState)) continue;
+        if (auto* s = f->getComponent<SpriteRenderer>()) cap = std::min(cap, s->sortingOrder - 1);
+    }
+    return cap;
 }
 
 // Once a let-go character has arrived, whoever of two overlapping people

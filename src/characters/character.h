@@ -81,6 +81,7 @@ private:
     void carry();
     void placeFloorTarget(ph::Transform& region);
     void sortAfterLanding();
+    int behindCap() const;
     ph::Bounds postureRect(ph::Transform* anchor) const;
     void fitCollider(ph::Transform* anchor);
 

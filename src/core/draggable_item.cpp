@@ -160,14 +160,14 @@ void DraggableItem::FindDropRegion() {
     }
     Transform* region = DropRegions::FindClosest(probe, true, false);
     if (!region) return;
-    setSortingOrder(getHighestSortingOrder(*region) + 1);
+    setSortingOrder(getHighestSortingOrder(*region, this) + 1);
     dropOnto(*region, false);
 }
 
 void DraggableItem::FindDropRegionDown() {
     Transform* region = DropRegions::FindClosest(transform().position(), true, false);
     if (!region) return;
-    setSortingOrderFromLowest(getHighestSortingOrder(*region) + 1);
+    setSortingOrderFromLowest(getHighestSortingOrder(*region, this) + 1);
     dropOnto(*region, true);
 }
 
@@ -310,9 +310,15 @@ int DraggableItem::getHighestSortingOrder() const {
     return best;
 }
 
-int DraggableItem::getHighestSortingOrder(Transform& t) {
+int DraggableItem::getHighestSortingOrder(Transform& t, const DraggableItem* except) {
     std::vector<SpriteRenderer*> list;
     collectSprites(t, list);
+    if (except && &except->transform() != &t) {
+        auto own = except->sprites();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](SpriteRenderer* s) { return std::find(own.begin(), own.end(), s) != own.end(); }),
+                   list.end());
+    }
     auto* own = t.gameObject().getComponent<SpriteRenderer>();
     int ownOrder = own ? own->sortingOrder : 0;
     std::vector<int> orders;

@@ -137,7 +137,8 @@ bool zDepthItem::IsOver(Transform& t) const {
     Bounds tb = theirs->bounds();
     if (!tb.intersects(mine->bounds())) return false;
     Transform* line = alive(InteractionLocation) ? InteractionLocation : &transform();
-    return t.position().y - tb.extents().y > line->position().y;
+    // The picture's lower edge, whatever its pivot (people stand on theirs).
+    return tb.min.y > line->position().y;
 }
 
 // ---------------------------------------------------------------- magnets

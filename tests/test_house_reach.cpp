@@ -1,0 +1,226 @@
+// Every place of the house where a child can put something: for each drop
+// region and each place for people found in the loaded play scene, a cup or a
+// person is put there through the script runner; a press on the middle of its
+// picture must take it back, and it must be drawn in front of whatever it
+// overlaps that stands behind it (farther up the room) or that it was put on.
+// The whole ground floor is in view on a very wide screen, so no panning is needed.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "house_scenario.h"
+
+namespace {
+using namespace scenario;
+
+const char* const kSortingLayers[] = {"Background", "Default", "Furniture", "Items", "Characters", "Foreground"};
+
+int layerIndex(const json& o) {
+    const json& f = o["fields"]["SpriteRenderer"];
+    std::string name = f.contains("sortingLayer") ? f["sortingLayer"].get<std::string>() : "Default";
+    for (int i = 0; i < 6; ++i)
+        if (name == kSortingLayers[i]) return i;
+    return 1;
+}
+
+// Whether `a` is drawn after (in front of) `b`; ties go to `a` being behind.
+bool drawnInFront(const json& a, const json& b) {
+    if (layerIndex(a) != layerIndex(b)) return layerIndex(a) > layerIndex(b);
+    if (a["sortingOrder"] != b["sortingOrder"]) return a["sortingOrder"].get<int>() > b["sortingOrder"].get<int>();
+    return a["position"][2].get<float>() < b["position"][2].get<float>();
+}
+
+bool shown(const json& o) {
+    return o["activeInHierarchy"].get<bool>() && o.contains("sprite") && o["sprite"] != "" &&
+           o["sprite"] != "common/region" && o["alpha"].get<float>() > 0.01f;
+}
+
+bool overlaps(const json& a, const json& b, float margin) {
+    return a["min"][0].get<float>() + margin < b["max"][0].get<float>() &&
+           b["min"][0].get<float>() + margin < a["max"][0].get<float>() &&
+           a["min"][1].get<float>() + margin < b["max"][1].get<float>() &&
+           b["min"][1].get<float>() + margin < a["max"][1].get<float>();
+}
+
+bool under(const std::string& path, const std::string& root) {
+    return path == root || path.rfind(root + "/", 0) == 0;
+}
+
+class HouseReach : public HouseScenario {
+protected:
+    HouseReach() { openingArgs = "--screen 5760x1080"; }
+
+    PlayResult run(const std::string& script) { return play(script, openingArgs); }
+
+    // Where a thing stands in the room's depth: the foot of the outermost
+    // picture it belongs to (the furniture under the region it rests on, a
+    // person's body), regions and groups without pictures left out. Higher
+    // feet stand farther back.
+    static float foot(const json& dump, std::string path) {
+        float y = 0;
+        for (; !path.empty(); path = path.find('/') == std::string::npos ? "" : path.substr(0, path.rfind('/'))) {
+            const json* o = dumpObject(dump, path);
+            if (o && o->contains("sprite") && !(*o)["fields"].contains("DropRegions")) y = (*o)["bounds"]["min"][1].get<float>();
+        }
+        return y;
+    }
+    // Whether `path` rests on a region of `base` (a bottle on the high chair's
+    // tray) rather than being part of it.
+    static bool resting(const json& dump, std::string path, const std::string& base) {
+        for (; path.size() > base.size(); path = path.substr(0, path.rfind('/'))) {
+            const json* o = dumpObject(dump, path);
+            if (o && (*o)["fields"].contains("DropRegions")) return true;
+        }
+        return false;
+    }
+    // The picture `put` (a path in `dump`) is drawn in front of every shown
+    // picture it overlaps that stands farther back, or that belongs to `base`.
+    void expectInFront(const json& dump, const std::string& put, const std::string& base) {
+        const json& mine = in(dump, put);
+        std::string owner = put.substr(0, put.rfind('/'));
+        float myFoot = foot(dump, put);
+        for (const json& o : dump["objects"]) {
+            std::string path = o["path"];
+            if (!shown(o) || under(path, owner) || !overlaps(o["bounds"], mine["bounds"], 2)) continue;
+            bool behind = foot(dump, path) > myFoot + 1 || (!base.empty() && under(path, base) && !resting(dump, path, base));
+            if (behind)
+                EXPECT_TRUE(drawnInFront(mine, o)) << put << " (order " << mine["sortingOrder"] << ") is drawn behind "
+                                                   << path << " (order " << o["sortingOrder"] << ")";
+        }
+    }
+    // The middle of what shows of a picture: its box less what is drawn in
+    // front of it right across its width, from below or from above.
+    static Point visibleMiddle(const json& dump, const json& mine) {
+        float lo = mine["bounds"]["min"][1].get<float>(), hi = mine["bounds"]["max"][1].get<float>();
+        float left = mine["bounds"]["min"][0].get<float>(), right = mine["bounds"]["max"][0].get<float>();
+        for (const json& o : dump["objects"]) {
+            if (!shown(o) || !overlaps(o["bounds"], mine["bounds"], 0) || !drawnInFront(o, mine)) continue;
+            const json& b = o["bounds"];
+            if (b["min"][0].get<float>() > left || b["max"][0].get<float>() < right) continue;
+            if (b["min"][1].get<float>() <= lo) lo = std::max(lo, b["max"][1].get<float>());
+            else if (b["max"][1].get<float>() >= hi) hi = std::min(hi, b["min"][1].get<float>());
+        }
+        return {(left + right) / 2, (lo + hi) / 2};
+    }
+    // Whether a press at p would meet something of the opening scene first.
+    bool clear(Point p) {
+        for (const json& o : opening["objects"]) {
+            if (!o["activeInHierarchy"].get<bool>() || !o.contains("collider") || o["layer"] == "Drop") continue;
+            const json& c = o["collider"];
+            if (p.x >= c["min"][0].get<float>() && p.x <= c["max"][0].get<float>() && p.y >= c["min"][1].get<float>() &&
+                p.y <= c["max"][1].get<float>())
+                return false;
+        }
+        return true;
+    }
+    // The part of the view left of the family panel, in world x.
+    float panelLeft() {
+        float x = at("Family Picker/Character Picker")["screen"][0].get<float>() - 160;
+        return (x - screenW / 2) / pixelsPerUnit + cameraX;
+    }
+};
+
+}  // namespace
+
+TEST_F(HouseReach, ACupPutOnAnyRegionIsTakenBackByAPressOnItAndDrawnInFrontOfWhatIsBehindIt) {
+    const json& cup = at("Kitchen/Shelf/Shelf Top/Cup");
+    int tried = 0;
+    for (const json& region : opening["objects"]) {
+        if (!region["fields"].contains("DropRegions") || !region["activeInHierarchy"].get<bool>()) continue;
+        if (region["tag"] == "Character Only") continue;
+        std::string path = region["path"];
+        SCOPED_TRACE(path);
+        ++tried;
+        float left = region["collider"]["min"][0].get<float>(), right = std::min(region["collider"]["max"][0].get<float>(), panelLeft());
+        // Along the region, a spot where nothing else would take the cup first.
+        float height = cup["bounds"]["max"][1].get<float>() - cup["bounds"]["min"][1].get<float>();
+        Point spot{(left + right) / 2, worldPosition(region).y + 12};
+        for (float f : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f, 0.1f, 0.9f}) {
+            Point p{left + (right - left) * f, worldPosition(region).y + 12};
+            if (clear({p.x, p.y + height / 2})) {
+                spot = p;
+                break;
+            }
+        }
+        std::string put = "wait 0.2\npress " + screen(pictureCentre(cup)) + "\nmove " + screen(spot) +
+                          " 0.5\nrelease\nwait 1.5\n";
+        PlayResult landed = run(put);
+        ASSERT_EQ(landed.exitCode, 0) << landed.stderrText;
+        const json* c = named(landed.dump, "Cup");
+        ASSERT_TRUE(c);
+        std::string at = (*c)["path"];
+        EXPECT_EQ(at.substr(0, at.rfind('/')), path) << "the cup rests on the region";
+        std::string base = path.substr(0, path.rfind('/'));
+        const json* furniture = object(opening, base);
+        expectInFront(landed.dump, at, furniture && furniture->contains("sprite") ? base : "");
+
+        PlayResult taken = run(put + "press " + screen(visibleMiddle(landed.dump, *c)) + "\nframes 2\n");
+        ASSERT_EQ(taken.exitCode, 0) << taken.stderrText;
+        EXPECT_EQ(taken.dump["held"]["item"], "Kitchen/Shelf/Shelf Top/Cup") << "a press on the cup's middle takes it";
+    }
+    EXPECT_GT(tried, 0);
+}
+
+TEST_F(HouseReach, APersonPutOnAnyPlaceIsTakenBackByAPressOnThemAndDrawnInFrontOfWhatIsBehindThem) {
+    const std::map<std::string, std::string> byAge = {
+        {"Grownup", "Dad"}, {"Teen", "Teen"}, {"Kid", "Kid"}, {"Baby", "Baby"}};
+    int tried = 0;
+    for (const json& place : opening["objects"]) {
+        std::string path = place["path"];
+        bool seat = place["fields"].contains("CharacterInteractable");
+        bool spot = place["fields"].contains("DropRegions") && place["tag"] == "Character Only";
+        if ((!seat && !spot) || !place["activeInHierarchy"].get<bool>()) continue;
+        SCOPED_TRACE(path);
+        ++tried;
+        std::string who = "Kid";
+        if (seat) {
+            const json& ages = place["fields"]["CharacterInteractable"]["SupportedAges"];
+            if (ages.empty()) continue;
+            // The smallest who may sit there, so no other place is reached on the way.
+            for (const char* age : {"Grownup", "Teen", "Kid", "Baby"})
+                if (std::find(ages.begin(), ages.end(), age) != ages.end()) who = byAge.at(age);
+        }
+        // A place someone already stands on is tried with that person.
+        Point loc = worldPosition(place);
+        for (const char* name : {"Dad", "Mom", "Teen", "Kid", "Baby"}) {
+            const json* p = object(opening, std::string("Family/") + name);
+            if (p && std::abs(worldPosition(*p).x - loc.x) < 1 && std::abs(worldPosition(*p).y - loc.y) < 1) who = name;
+        }
+        const json& person = at("Family/" + who);
+        Point grab = visibleMiddle(opening, at("Family/" + who + "/Standing"));
+        Point p = worldPosition(place);
+        // Held by the middle, the person's middle goes over the place (for a
+        // spot on the floor, the feet on it).
+        Point to = seat ? p : Point{p.x, p.y + (grab.y - worldPosition(person).y)};
+        // A place beside another is reached from the side away from it.
+        std::string put;
+        PlayResult landed;
+        const json* body = nullptr;
+        for (float dx : {0.0f, -40.0f, 40.0f, -80.0f, 80.0f}) {
+            put = "wait 0.2\npress " + screen(grab) + "\nmove " + screen({to.x + dx, to.y}) + " 0.5\nrelease\nwait 2\n";
+            landed = run(put);
+            ASSERT_EQ(landed.exitCode, 0) << landed.stderrText;
+            body = named(landed.dump, who);
+            ASSERT_TRUE(body);
+            const json& t = (*body)["fields"]["Character"]["target"];
+            if (!seat || (t.is_string() && under(t.get<std::string>(), path))) break;
+        }
+        std::string at = (*body)["path"];
+        std::string posture = (*body)["posture"];
+        std::string picture = at + "/" + posture;
+        if (seat) {
+            const json& t = (*body)["fields"]["Character"]["target"];
+            std::string target = t.is_string() ? t.get<std::string>() : "nowhere";
+            EXPECT_TRUE(under(target, path) || target == path) << who << " went to " << target;
+        }
+        // A seat's furniture is what the person was put on.
+        std::string base = path.substr(0, path.rfind('/'));
+        const json* furniture = object(opening, base);
+        expectInFront(landed.dump, picture, seat && furniture && furniture->contains("sprite") ? base : "");
+
+        PlayResult taken = run(put + "press " + screen(visibleMiddle(landed.dump, in(landed.dump, picture))) + "\nframes 2\n");
+        ASSERT_EQ(taken.exitCode, 0) << taken.stderrText;
+        EXPECT_EQ(taken.dump["held"]["character"], who) << "a press on the middle of " << who << " takes them";
+    }
+    EXPECT_GT(tried, 0);
+}
