@@ -224,3 +224,16 @@ TEST_F(HouseReach, APersonPutOnAnyPlaceIsTakenBackByAPressOnThemAndDrawnInFrontO
     }
     EXPECT_GT(tried, 0);
 }
+
+TEST_F(HouseReach, ACupLetGoOnTheFloorBeforeTheBedStaysInSight) {
+    const json& bed = at("Living Room/Places/Bed");
+    const json& cup = at("Kitchen/Shelf/Shelf Top/Cup");
+    Point before{(bed["bounds"]["min"][0].get<float>() + bed["bounds"]["max"][0].get<float>()) / 2,
+                 worldPosition(at("Living Room/Floor Front")).y + 80};
+    PlayResult r = run("wait 0.2\npress " + screen(pictureCentre(cup)) + "\nmove " + screen(before) +
+                       " 0.5\nrelease\nwait 1.5\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_TRUE(object(r.dump, "Living Room/Floor Front/Cup"));
+    expectInFront(r.dump, "Living Room/Floor Front/Cup", "");
+    EXPECT_TRUE(drawnInFront(in(r.dump, "Living Room/Floor Front/Cup"), in(r.dump, "Living Room/Places/Bed")));
+}
