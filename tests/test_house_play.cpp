@@ -284,3 +284,15 @@ TEST_F(HousePlay, APersonSortedAgainstAnotherStaysBehindTheTableTheyStandAt) {
     EXPECT_LT(in(r.dump, "Family/Mom/Standing")["sortingOrder"].get<int>(), table)
         << "Mom stands behind the table and stays drawn behind it";
 }
+
+TEST_F(HousePlay, ABottlePutBackOnItsOwnTrayDoesNotCountItsHeldOrder) {
+    const char* bottle = "Kitchen/Places/High Chair/Tray/Baby Bottle";
+    Point home = pictureCentre(at(bottle));
+    Point tray = worldPosition(at("Kitchen/Places/High Chair/Tray"));
+    PlayResult r = play("wait 0.2\npress " + screen(home) + "\nmove " + screen({tray.x, tray.y + 40}) +
+                        " 0.4\nmove " + screen({tray.x, tray.y + 12}) + " 0.2\nrelease\nwait 1.5\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json* back = object(r.dump, bottle);
+    ASSERT_TRUE(back) << "back on the tray";
+    EXPECT_EQ((*back)["sortingOrder"], in(r.dump, "Kitchen/Places/High Chair/Tray")["sortingOrder"].get<int>() + 1);
+}
