@@ -56,6 +56,14 @@ protected:
             script.replace(at, 3, dir.string());
         return script;
     }
+    // The family picker's path, wherever the scene puts it.
+    std::string picker() const {
+        for (const json& o : opening["objects"])
+            if (o["fields"].contains("CharacterHolder")) return o["path"];
+        ADD_FAILURE() << "no family picker in the opening scene";
+        return "";
+    }
+    std::string pickerButton(const std::string& who) const { return picker() + "/" + who + " Button"; }
     json dumpFile(const std::string& name) const { return json::parse(std::ifstream(dir / name)); }
 
     json opening;

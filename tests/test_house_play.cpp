@@ -50,8 +50,8 @@ TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsO
 
 TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
     // Dad into the picker, the camera over to the bed, Dad out again and into bed.
-    std::string panel = std::to_string(at("Family Picker/Character Picker")["screen"][0].get<float>()) + " 375";
-    const json& button = at("Family Picker/Character Picker/Dad Button");
+    std::string panel = std::to_string(at(picker())["screen"][0].get<float>()) + " 375";
+    const json& button = at(pickerButton("Dad"));
     std::string buttonPoint =
         std::to_string(button["screen"][0].get<float>()) + " " + std::to_string(button["screen"][1].get<float>());
     std::string toBed = "wait 0.2\npress " + screen(colliderCentre(at("Family/Dad"))) + "\nmove " + panel +
@@ -171,7 +171,7 @@ TEST_F(HousePlay, ThePickerShowsEveryFaceLitOnlyForWhoeverCanBeTakenOut) {
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         for (const char* who : kFamily) {
             SCOPED_TRACE(who);
-            std::string button = std::string("Family Picker/Character Picker/") + who + " Button";
+            std::string button = pickerButton(who);
             const json* shade = object(r.dump, button + " Shade");
             ASSERT_TRUE(shade) << "a greyed face behind every button";
             EXPECT_TRUE((*shade)["activeInHierarchy"].get<bool>());
@@ -182,13 +182,13 @@ TEST_F(HousePlay, ThePickerShowsEveryFaceLitOnlyForWhoeverCanBeTakenOut) {
 }
 
 TEST_F(HousePlay, PeopleTappedInFromThePickerLandBesideEachOther) {
-    std::string panel = std::to_string(at("Family Picker/Character Picker")["screen"][0].get<float>()) + " 375";
+    std::string panel = std::to_string(at(picker())["screen"][0].get<float>()) + " 375";
     std::string script = "wait 0.2\n";
     for (const char* who : {"Kid", "Baby", "Teen"})
         script += "press " + screen(colliderCentre(at(std::string("Family/") + who))) + "\nmove " + panel +
                   " 0.4\nrelease\nwait 0.2\n";
     for (const char* who : {"Kid", "Baby", "Teen"})
-        script += "tap " + screenOf(at(std::string("Family Picker/Character Picker/") + who + " Button")) + "\nwait 0.3\n";
+        script += "tap " + screenOf(at(pickerButton(who))) + "\nwait 0.3\n";
     PlayResult r = play(script + "wait 1.5\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     std::vector<std::pair<float, float>> spans;
@@ -205,7 +205,7 @@ TEST_F(HousePlay, PeopleTappedInFromThePickerLandBesideEachOther) {
 
 TEST_F(HousePlay, APersonTakenOutThroughThePickerLeavesTheRockingChair) {
     const std::string pan = "press 1700 1000\nmove 200 1000 0.5\nrelease\nwait 1\n";
-    const std::string kidButton = screenOf(at("Family Picker/Character Picker/Kid Button"));
+    const std::string kidButton = screenOf(at(pickerButton("Kid")));
     PlayResult living = play("wait 0.2\n" + pan);
     ASSERT_EQ(living.exitCode, 0) << living.stderrText;
     float camX = living.dump["camera"]["position"][0].get<float>();

@@ -115,7 +115,7 @@ protected:
     }
     // The part of the view left of the family panel, in world x.
     float panelLeft() {
-        float x = at("Family Picker/Character Picker")["screen"][0].get<float>() - 160;
+        float x = at(picker())["screen"][0].get<float>() - 160;
         return (x - screenW / 2) / pixelsPerUnit + cameraX;
     }
 };
