@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "game_binary.h"
-#include "platform/assets.h"
-#include "platform/data_asset.h"
-#include "platform/dump.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scroll_view.h"
-#include "platform/settings.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/io/assets.h"
+#include "engine/io/data_asset.h"
+#include "engine/scene/dump.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/io/settings.h"
+#include "engine/render/text_layout.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "services/agreement.h"
 
 namespace fs = std::filesystem;
@@ -322,14 +322,12 @@ struct CounterAsset : ph::DataAsset {
     std::string label = "none";
 };
 
-}  // namespace
-
 PH_DATA_ASSET(CounterAsset) {
     t.field("count", &CounterAsset::count);
     t.optionalField("label", &CounterAsset::label);
 }
 
-namespace {
+const bool counterRegistered = (ph::registerDataAsset<CounterAsset>("CounterAsset"), true);
 
 class DataAssetFiles : public ::testing::Test {
 protected:

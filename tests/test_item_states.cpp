@@ -6,8 +6,8 @@
 #include "core/utilities.h"
 #include "core/scene_helpers.h"
 #include "interaction_fixture.h"
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "engine/audio/audio.h"
+#include "engine/scene/scene.h"
 
 using ::testing::ElementsAre;
 

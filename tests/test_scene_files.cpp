@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/core/world.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -46,9 +46,8 @@ struct SceneFileProbe : ph::Component {
     }
 };
 
-}  // namespace
 
-PH_COMPONENT(SceneFileProbe) {
+PH_COMPONENT_NAMED(SceneFileProbe, "SceneFileProbe") {
     t.field("count", &SceneFileProbe::count);
     t.field("speed", &SceneFileProbe::speed);
     t.field("label", &SceneFileProbe::label);
@@ -63,7 +62,6 @@ PH_COMPONENT(SceneFileProbe) {
     t.field("crowd", &SceneFileProbe::crowd);
 }
 
-namespace {
 
 class SceneFiles : public ::testing::Test {
 protected:

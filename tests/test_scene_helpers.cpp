@@ -3,9 +3,9 @@
 #include "core/item_states.h"
 #include "core/scene_helpers.h"
 #include "interaction_fixture.h"
-#include "platform/audio.h"
-#include "platform/particles.h"
-#include "platform/scene.h"
+#include "engine/audio/audio.h"
+#include "engine/render/particles.h"
+#include "engine/scene/scene.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;

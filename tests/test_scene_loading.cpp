@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/assets.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/pictures.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/io/assets.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/render/pictures.h"
+#include "engine/scene/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 #include "scene_folder.h"
 
 using ::testing::HasSubstr;

@@ -20,16 +20,16 @@
 #include "platform/browser.h"
 #include "platform/build_settings.h"
 #include "platform/device.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
 #include "platform/network.h"
 #include "platform/push.h"
-#include "platform/reflect.h"
+#include "engine/core/reflect.h"
 #include "platform/sdk.h"
 #include "platform/services_setup.h"
-#include "platform/settings.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "engine/io/settings.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "services/ad_event_utils.h"
 #include "services/fb_manager.h"
 #include "services/general.h"
@@ -47,7 +47,7 @@ public:
     void OnPushNotificationsReceived(std::string p) { got.push_back("push:" + p); }
     void didReceiveConversionData(std::string d) { got.push_back("conversion:" + d); }
 };
-PH_COMPONENT(ServiceProbe) {
+PH_COMPONENT_NAMED(ServiceProbe, "ServiceProbe") {
     t.method("OnRegisteredForPushNotifications", &ServiceProbe::OnRegisteredForPushNotifications);
     t.method("OnFailedToRegisteredForPushNotifications", &ServiceProbe::OnFailedToRegisteredForPushNotifications);
     t.method("OnPushNotificationsReceived", &ServiceProbe::OnPushNotificationsReceived);

@@ -22,10 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/time.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
+#include "engine/io/settings.h"
+#include "engine/core/time.h"
 
 namespace fs = std::filesystem;
 using ph::Files;

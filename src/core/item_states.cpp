@@ -5,10 +5,10 @@
 #include "core/draggable_item.h"
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/anim/tween.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 // A sound object is a transform with an audio source, or whose children carry
 // alternative audio sources of one sound.

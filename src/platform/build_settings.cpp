@@ -3,9 +3,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "platform/assets.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/io/assets.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
 
 namespace ph {
 

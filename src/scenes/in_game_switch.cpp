@@ -1,11 +1,11 @@
 #include "scenes/in_game_switch.h"
 
 #include "crosspromo/event_processor.h"
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "engine/io/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/core/world.h"
 #include "services/ad_event_utils.h"
 
 using namespace ph;

@@ -9,7 +9,7 @@
 // playable meanwhile.
 #pragma once
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class InGameScenesSwitch : public ph::Component {
 public:

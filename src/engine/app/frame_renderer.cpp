@@ -1,0 +1,335 @@
+#include "engine/app/frame_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engine/io/assets.h"
+#include "engine/render/camera.h"
+#include "engine/ui/overlay.h"
+#include "engine/render/particles.h"
+#include "engine/render/pictures.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_layout.h"
+#include "engine/ui/text.h"
+#include "engine/render/visibility.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
+
+namespace ph {
+
+namespace {
+
+Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+bool initGraphics(bool withVideo, std::string& error) {
+    static bool done = false;
+    if (done) return true;
+    Uint32 flags = withVideo ? (SDL_INIT_VIDEO | SDL_INIT_EVENTS) : 0;
+    if (SDL_Init(flags) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    if (TTF_Init() != 0) {
+        error = TTF_GetError();
+        return false;
+    }
+    done = true;
+    return true;
+}
+
+void shutdownGraphics() {
+    closeFonts();
+    Pictures::clear();
+}
+
+struct FrameRenderer::Impl {
+    SDL_Renderer* r;
+    std::map<std::string, SDL_Texture*> textures;
+    // One texture per laid-out line: long texts draw only the lines in view.
+    unsigned picturesSeen = 0;  // generation of the picture store the textures match
+    struct TextKey {
+        std::string text;
+        int size;
+        bool cjk;
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, size, cjk) < std::tie(o.text, o.size, o.cjk);
+        }
+    };
+    std::map<TextKey, SDL_Texture*> texts;
+
+    explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
+    ~Impl() {
+        for (auto& [k, t] : textures)
+            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : texts)
+            if (t) SDL_DestroyTexture(t);
+    }
+
+    // Textures of pictures the store has let go are dropped too.
+    void forgetFreedPictures() {
+        unsigned now = Pictures::generation();
+        if (now == picturesSeen) return;
+        picturesSeen = now;
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (Pictures::isLoaded(it->first)) {
+                ++it;
+                continue;
+            }
+            if (it->second) SDL_DestroyTexture(it->second);
+            it = textures.erase(it);
+        }
+    }
+
+    SDL_Texture* texture(const std::string& sprite) {
+        auto it = textures.find(sprite);
+        if (it != textures.end()) return it->second;
+        SDL_Surface* s = Pictures::get(sprite);
+        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        textures[sprite] = t;
+        return t;
+    }
+
+    SDL_Texture* line(const std::string& s, int size, bool cjk) {
+        TextKey key{s, size, cjk};
+        auto it = texts.find(key);
+        if (it != texts.end()) return it->second;
+        if (texts.size() > 512) {  // texts change (counters); keep the cache bounded
+            for (auto& [k, t] : texts)
+                if (t) SDL_DestroyTexture(t);
+            texts.clear();
+        }
+        TTF_Font* f = fontFor(cjk, size);
+        SDL_Texture* t = nullptr;
+        if (f && !s.empty()) {
+            SDL_Color white{255, 255, 255, 255};
+            if (SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), white)) {
+                t = SDL_CreateTextureFromSurface(r, surf);
+                SDL_FreeSurface(surf);
+            }
+        }
+        texts[key] = t;
+        return t;
+    }
+
+    // Sprites and particle systems share one order: layer, sort order, farther first.
+    struct Drawable {
+        int layer, order;
+        float z;
+        SpriteRenderer* sprite;
+        ParticleSystem* particles;
+    };
+    // Draws laid-out lines into `box` (SDL coordinates): the block centred
+    // vertically, each line aligned on its own. Lines outside `visible` are skipped.
+    void drawLines(const TextLayout& l, const SDL_FRect& box, Text::Align align, Color c, const SDL_FRect* visible) {
+        float y = box.y + (box.h - static_cast<float>(l.height())) / 2;
+        for (size_t i = 0; i < l.lines.size(); ++i, y += static_cast<float>(l.lineStep)) {
+            if (visible && (y + static_cast<float>(l.lineHeight) < visible->y || y > visible->y + visible->h)) continue;
+            SDL_Texture* tex = line(l.lines[i], l.pixelSize, l.cjk);
+            if (!tex) continue;
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            float x = box.x;
+            if (align == Text::Align::Center) x = box.x + (box.w - static_cast<float>(l.widths[i])) / 2;
+            if (align == Text::Align::Right) x = box.x + box.w - static_cast<float>(l.widths[i]);
+            SDL_FRect td{std::round(x), std::round(y), static_cast<float>(tw), static_cast<float>(th)};
+            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+            SDL_SetTextureAlphaMod(tex, to8(c.a));
+            SDL_RenderCopyF(r, tex, nullptr, &td);
+        }
+    }
+
+    void drawSprites(World& world, const Camera& cam) {
+        std::vector<Drawable> list;
+        for (SpriteRenderer* s : RenderRegistry::of(world).sprites)
+            if (s->isActiveAndEnabled() && s->picture() && s->color.a > 0.001f)
+                list.push_back({s->sortingLayerIndex(), s->sortingOrder, s->transform().position().z, s, nullptr});
+        for (ParticleSystem* p : RenderRegistry::of(world).particleSystems)
+            if (p->isActiveAndEnabled() && !p->particles().empty())
+                list.push_back({SortingLayers::index(p->sortingLayer), p->sortingOrder, p->transform().position().z,
+                                nullptr, p});
+        std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            return a.z > b.z;
+        });
+        const float H = static_cast<float>(world.screenHeight);
+        const float k = H / (2 * cam.orthographicSize);  // pixels per world unit
+        Bounds view = cam.viewBounds();
+        for (const Drawable& d : list) {
+            if (d.particles) {
+                drawParticles(*d.particles, cam, k, H, view);
+                continue;
+            }
+            SpriteRenderer* s = d.sprite;
+            if (!view.intersects(s->bounds())) continue;
+            const Sprite* p = s->picture();
+            SDL_Texture* tex = texture(p->name);
+            if (!tex) continue;
+            Transform& t = s->transform();
+            Vec3 scale = t.lossyScale();
+            bool fx = (scale.x < 0) != s->flipX, fy = s->flipY;  // a mirror reads as a flip of x
+            float dw = p->width * std::fabs(scale.x) * k, dh = p->height * std::fabs(scale.y) * k;
+            Vec2 sp = cam.worldToScreenPoint(t.position());
+            float px = fx ? 1 - p->pivot.x : p->pivot.x;
+            float py = fy ? 1 - p->pivot.y : p->pivot.y;
+            SDL_FRect dst{sp.x - px * dw, (H - sp.y) - (1 - py) * dh, dw, dh};
+            SDL_FPoint center{sp.x - dst.x, (H - sp.y) - dst.y};
+            SDL_SetTextureColorMod(tex, to8(s->color.r), to8(s->color.g), to8(s->color.b));
+            SDL_SetTextureAlphaMod(tex, to8(s->color.a));
+            int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(r, tex, nullptr, &dst, -t.rotation(), &center, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+
+    void drawParticles(const ParticleSystem& ps, const Camera& cam, float k, float H, const Bounds& view) {
+        const Sprite* pic = Assets::sprite(ps.sprite);
+        SDL_Texture* tex = pic ? texture(pic->name) : nullptr;
+        if (!tex) return;
+        for (const Particle& p : ps.particles()) {
+            if (!view.contains(p.position)) continue;
+            float size = ps.sizeOf(p);
+            Color c = ps.colorOf(p);
+            float dw = pic->width * size * k, dh = pic->height * size * k;
+            Vec2 sp = cam.worldToScreenPoint({p.position.x, p.position.y, 0});
+            SDL_FRect dst{sp.x - dw / 2, (H - sp.y) - dh / 2, dw, dh};
+            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+            SDL_SetTextureAlphaMod(tex, to8(c.a));
+            SDL_RenderCopyExF(r, tex, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
+        }
+    }
+
+    void drawUI(World& world) {
+        const float H = static_cast<float>(world.screenHeight);
+        for (Graphic* g : graphicsInDrawOrder()) {
+            Bounds b = g->screenRect();
+            if (!b.valid) continue;
+            Color c = g->color;
+            if (auto* btn = g->gameObject().getComponentInParent<Button>(); btn && btn->isPressed()) {
+                c = {c.r * btn->pressedTint.r, c.g * btn->pressedTint.g, c.b * btn->pressedTint.b, c.a};
+            }
+            if (c.a <= 0.001f) continue;
+            SDL_FRect dst{b.min.x, H - b.max.y, b.size().x, b.size().y};
+            // Inside a scroll view only what lies in its viewport shows.
+            std::optional<Bounds> clip = clipRectOf(g->gameObject());
+            SDL_FRect visible{};
+            if (clip) {
+                if (clip->max.x <= clip->min.x || clip->max.y <= clip->min.y) continue;
+                visible = {clip->min.x, H - clip->max.y, clip->max.x - clip->min.x, clip->max.y - clip->min.y};
+                SDL_Rect cr{static_cast<int>(std::floor(visible.x)), static_cast<int>(std::floor(visible.y)),
+                            static_cast<int>(std::ceil(visible.w)), static_cast<int>(std::ceil(visible.h))};
+                SDL_RenderSetClipRect(r, &cr);
+            }
+            if (auto* img = dynamic_cast<Image*>(g)) {
+                SDL_Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
+                if (tex) {
+                    if (img->preserveAspect) {
+                        int tw = 0, th = 0;
+                        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                        float sc = std::min(dst.w / static_cast<float>(tw), dst.h / static_cast<float>(th));
+                        float w = static_cast<float>(tw) * sc, h = static_cast<float>(th) * sc;
+                        dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+                    }
+                    SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
+                    SDL_SetTextureAlphaMod(tex, to8(c.a));
+                    // Turned elements (spinners) turn about their centre.
+                    float angle = img->transform().rotation();
+                    if (std::fabs(angle) > 0.01f)
+                        SDL_RenderCopyExF(r, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
+                    else
+                        SDL_RenderCopyF(r, tex, nullptr, &dst);
+                } else if (img->sprite.empty()) {
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(r, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
+                    SDL_RenderFillRectF(r, &dst);
+                }
+            } else if (auto* txt = dynamic_cast<Text*>(g)) {
+                auto layout = layoutText(txt->text, textPixelSize(*txt), textWrapWidth(*txt), txt->lineSpacing);
+                drawLines(*layout, dst, txt->alignment, c, clip ? &visible : nullptr);
+            }
+            if (clip) SDL_RenderSetClipRect(r, nullptr);
+        }
+    }
+
+    void drawOverlays(World& world) {
+        const float W = static_cast<float>(world.screenWidth), H = static_cast<float>(world.screenHeight);
+        // Short notices (toasts) near the bottom of the screen.
+        std::string note = Overlay::noticeText();
+        if (!note.empty()) {
+            int size = std::max(12, static_cast<int>(H * 0.035f));
+            auto layout = layoutText(note, size, static_cast<int>(W * 0.6f));
+            if (!layout->lines.empty()) {
+                float tw = static_cast<float>(layout->width), th = static_cast<float>(layout->height());
+                SDL_FRect box{(W - tw) / 2 - 30, H * 0.8f - 18, tw + 60, th + 36};
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, 60, 45, 40, 210);
+                SDL_RenderFillRectF(r, &box);
+                SDL_FRect td{box.x + 30, box.y + 18, tw, th};
+                drawLines(*layout, td, Text::Align::Center, Color{1, 1, 1, 1}, nullptr);
+            }
+        }
+        Color fade = Overlay::screenFade();
+        if (fade.a > 0.001f) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a));
+            SDL_FRect all{0, 0, W, H};
+            SDL_RenderFillRectF(r, &all);
+        }
+    }
+};
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::draw(World& world) {
+    SDL_Renderer* r = impl_->r;
+    Camera* cam = Camera::main();
+    Color bg = cam ? cam->backgroundColor : Color{0.2f, 0.18f, 0.17f, 1};
+    SDL_SetRenderDrawColor(r, to8(bg.r), to8(bg.g), to8(bg.b), 255);
+    SDL_RenderClear(r);
+    impl_->forgetFreedPictures();
+    if (cam) impl_->drawSprites(world, *cam);
+    impl_->drawUI(world);
+    impl_->drawOverlays(world);
+}
+
+bool saveScreenshot(World& world, const std::string& path, std::string& error) {
+    if (!initGraphics(false, error)) return false;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, world.screenWidth, world.screenHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surf) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+    if (!r) {
+        error = SDL_GetError();
+        SDL_FreeSurface(surf);
+        return false;
+    }
+    {
+        FrameRenderer fr(r);
+        fr.draw(world);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    bool ok = IMG_SavePNG(surf, path.c_str()) == 0;
+    if (!ok) error = IMG_GetError();
+    SDL_FreeSurface(surf);
+    return ok;
+}
+
+}  // namespace ph
