@@ -26,4 +26,10 @@ void registerEngineComponents() {
     PH_ENGINE_COMPONENTS(PH_REGISTER_ENGINE)
 }
 
+const std::vector<std::string>& engineComponentNames() {
+#define PH_ENGINE_NAME(Type) #Type,
+    static const std::vector<std::string> names = {PH_ENGINE_COMPONENTS(PH_ENGINE_NAME)};
+    return names;
+}
+
 }  // namespace ph

@@ -2,14 +2,14 @@
 // may set (and the dump shows), and the operations that messages, delayed calls,
 // button bindings and tween completions may call by name.
 //
-//   PH_COMPONENT(TagManager) {
-//       t.field("tags", &TagManager::tags);
-//       t.method("Reset", &TagManager::Reset);
+//   PH_COMPONENT(Counter) {
+//       t.field("count", &Counter::count);
+//       t.method("Reset", &Counter::Reset);
 //   }
 //
 // Each type is registered once, by name, in an explicit list:
 //
-//   ph::registerComponent<TagManager>("TagManager");
+//   ph::registerComponent<Counter>("Counter");
 //
 // The execution order of each type comes from one table the game gives
 // (setExecutionOrder).

@@ -46,7 +46,7 @@ public:
     static std::string soundFile(const std::string& name);
     static float soundLength(const std::string& name);
 
-    // A JSON document under the source assets, e.g. "scenes/GamePlay.json".
+    // A JSON document under the source assets, e.g. "scenes/Level.json".
     // Throws AssetError naming the file on a missing or malformed document.
     static nlohmann::json readJson(const std::string& relativePath);
     // The two halves of readJson, for loaders that report progress between them.

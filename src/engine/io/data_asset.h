@@ -1,14 +1,15 @@
 // Data assets: plain records of values the build carries, each a JSON file
 // assets/data/NAME.json loaded by its name.
 //
-//   { "type": "AgreementDataSO", "contact": "...", "copyrightType": "text", ... }
+//   { "type": "StudioCard", "contact": "...", "title": "...", ... }
 //
-// "type" names a record type registered with PH_DATA_ASSET; every other key
-// is one of its fields, read with the same codecs the scene files use:
+// "type" names a record type described with PH_DATA_ASSET and registered with
+// registerDataAsset; every other key is one of its fields, read with the same
+// codecs the scene files use:
 //
-//   PH_DATA_ASSET(AgreementDataSO) {
-//       t.field("contact", &AgreementDataSO::contact);
-//       t.optionalField("title", &AgreementDataSO::title);
+//   PH_DATA_ASSET(StudioCard) {
+//       t.field("contact", &StudioCard::contact);
+//       t.optionalField("title", &StudioCard::title);
 //   }
 //
 // A field registered with field() must be present; optionalField() keeps its

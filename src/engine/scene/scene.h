@@ -11,7 +11,7 @@
 // or a template instance, written once and placed many times:
 //
 //   { "template": "Cup", "name": "Cup 2", "position": [..],
-//     "set": { "SpriteRenderer.sortingOrder": 4, "Handle:TagManager.tags": ["Empty"] },
+//     "set": { "SpriteRenderer.sortingOrder": 4, "Handle:Labels.words": ["Empty"] },
 //     "children": [...], "components": [...] }
 //
 // where a "set" key is "[child path:]Type.field". Object references are strings:
