@@ -49,6 +49,26 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(ncpu)"
 }
 
+# The family's templates are written by a script from the pictures' anchor
+# points; the committed ones must be what the script writes today.
+check_family_templates() {
+  local out rc=0 f
+  out=$(mktemp -d)
+  if ! python3 assets/templates/make_family.py --out "$out" >/dev/null; then
+    echo "setup: assets/templates/make_family.py failed" >&2
+    rm -rf "$out"
+    return 1
+  fi
+  for f in "$out"/*.json; do
+    if ! cmp -s "$f" "assets/templates/$(basename "$f")"; then
+      echo "setup: assets/templates/$(basename "$f") differs from what make_family.py writes; run it and commit" >&2
+      rc=1
+    fi
+  done
+  rm -rf "$out"
+  return "$rc"
+}
+
 install_packages
 
 case "${1:-}" in
@@ -61,7 +81,8 @@ case "${1:-}" in
     ;;
   test)
     status=0
-    if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+    check_family_templates || status=1
+    if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYHOUSE_WERROR=ON; then
       run_tests build || status=1
     else
       status=1

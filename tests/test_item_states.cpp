@@ -144,8 +144,12 @@ TEST_P(StaticChanger, FillsOnlyWhatStaysHalfASecond) {
     EXPECT_EQ(stateOf(c), k.filled ? "Water" : "Empty");
     EXPECT_EQ(c->getComponent<TagManager>()->GetTag("Empty"), !k.filled);
     EXPECT_EQ(played("fill_done"), k.filled ? 1 : 0);
-    if (k.filled) EXPECT_EQ(pictureOf(c), "kitchen/cup_water");
-    if (!k.cupHasWater) EXPECT_FALSE(changer->isChanging());
+    if (k.filled) {
+        EXPECT_EQ(pictureOf(c), "kitchen/cup_water");
+    }
+    if (!k.cupHasWater) {
+        EXPECT_FALSE(changer->isChanging());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaticChanger,
