@@ -114,7 +114,8 @@ void BM_DrawRawBlit(benchmark::State& state) {
             SDL_Surface* surf = Pictures::get(p->name);
             if (!surf) continue;
             tex = SDL_CreateTextureFromSurface(t.renderer, surf);
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            // As the game draws them: pictures without an alpha channel copied, the rest blended.
+            SDL_SetTextureBlendMode(tex, surf->format->Amask ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         }
         Bounds b = s->bounds();
         Vec2 lo = cam->worldToScreenPoint({b.min.x, b.max.y, 0});

@@ -27,6 +27,13 @@ namespace {
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+// Whether a rectangle covers some of the view with more than its edge: what
+// only touches the view shows nothing, so it is neither decoded nor drawn.
+bool overlapsInside(const Bounds& view, const Bounds& b) {
+    return view.valid && b.valid && b.min.x < view.max.x && b.max.x > view.min.x && b.min.y < view.max.y &&
+           b.max.y > view.min.y;
+}
+
 }  // namespace
 
 bool initGraphics(bool withVideo, std::string& error) {
@@ -45,6 +52,9 @@ bool initGraphics(bool withVideo, std::string& error) {
         error = TTF_GetError();
         return false;
     }
+    // Runs of draws go to the renderer together (few draw calls on a phone);
+    // must be set before any renderer is made.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     done = true;
     return true;
 }
@@ -56,7 +66,12 @@ void shutdownGraphics() {
 
 struct FrameRenderer::Impl {
     SDL_Renderer* r;
-    std::map<std::string, SDL_Texture*> textures;
+    struct Picture {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        bool opaque = false;  // no alpha channel: copied, not blended, while not faded
+    };
+    std::map<std::string, Picture, std::less<>> textures;
     // One texture per laid-out line: long texts draw only the lines in view.
     unsigned picturesSeen = 0;  // generation of the picture store the textures match
     struct TextKey {
@@ -72,7 +87,7 @@ struct FrameRenderer::Impl {
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
     ~Impl() {
         for (auto& [k, t] : textures)
-            if (t) SDL_DestroyTexture(t);
+            if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts)
             if (t) SDL_DestroyTexture(t);
     }
@@ -87,19 +102,49 @@ struct FrameRenderer::Impl {
                 ++it;
                 continue;
             }
-            if (it->second) SDL_DestroyTexture(it->second);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = textures.erase(it);
         }
     }
 
-    SDL_Texture* texture(const std::string& sprite) {
+    const Picture& texture(const std::string& sprite) {
         auto it = textures.find(sprite);
         if (it != textures.end()) return it->second;
-        SDL_Surface* s = Pictures::get(sprite);
-        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        textures[sprite] = t;
-        return t;
+        Picture p;
+        if (SDL_Surface* s = Pictures::get(sprite)) {
+            p.tex = SDL_CreateTextureFromSurface(r, s);
+            p.w = s->w;
+            p.h = s->h;
+            p.opaque = s->format->Amask == 0;
+        }
+        return textures[sprite] = p;
+    }
+
+    // Draws a picture tinted by `c`. An opaque picture drawn as it is (not
+    // faded, turned, mirrored or stretched) is copied without blending: the
+    // same pixels, without SDL's per-pixel blend. Everything else is blended,
+    // sprites through the general (turning) copy, interface images through
+    // the straight one unless they turn.
+    void copy(const Picture& p, Color c, const SDL_FRect& dst, double angle, const SDL_FPoint* center, int flip,
+              bool straightUnlessTurned = false) {
+        Uint8 alpha = to8(c.a);
+        SDL_SetTextureColorMod(p.tex, to8(c.r), to8(c.g), to8(c.b));
+        SDL_SetTextureAlphaMod(p.tex, alpha);
+        // The renderer draws whole pixels: a size that truncates to the picture's is not stretched.
+        bool asIs = angle == 0 && flip == SDL_FLIP_NONE && static_cast<int>(dst.w) == p.w &&
+                    static_cast<int>(dst.h) == p.h;
+        SDL_SetTextureBlendMode(p.tex, asIs && p.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (asIs || (straightUnlessTurned && angle == 0))
+            SDL_RenderCopyF(r, p.tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(r, p.tex, nullptr, &dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+    }
+
+    // A rectangle in the draw colour; a solid one is filled without blending.
+    void fill(Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca, const SDL_FRect& box) {
+        SDL_SetRenderDrawBlendMode(r, ca == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+        SDL_RenderFillRectF(r, &box);
     }
 
     SDL_Texture* line(const std::string& s, int size, bool cjk) {
@@ -174,10 +219,10 @@ struct FrameRenderer::Impl {
                 continue;
             }
             SpriteRenderer* s = d.sprite;
-            if (!view.intersects(s->bounds())) continue;
+            if (!overlapsInside(view, s->bounds())) continue;
             const Sprite* p = s->picture();
-            SDL_Texture* tex = texture(p->name);
-            if (!tex) continue;
+            const Picture& tex = texture(p->name);
+            if (!tex.tex) continue;
             Transform& t = s->transform();
             Vec3 scale = t.lossyScale();
             bool fx = (scale.x < 0) != s->flipX, fy = s->flipY;  // a mirror reads as a flip of x
@@ -187,17 +232,16 @@ struct FrameRenderer::Impl {
             float py = fy ? 1 - p->pivot.y : p->pivot.y;
             SDL_FRect dst{sp.x - px * dw, (H - sp.y) - (1 - py) * dh, dw, dh};
             SDL_FPoint center{sp.x - dst.x, (H - sp.y) - dst.y};
-            SDL_SetTextureColorMod(tex, to8(s->color.r), to8(s->color.g), to8(s->color.b));
-            SDL_SetTextureAlphaMod(tex, to8(s->color.a));
             int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(r, tex, nullptr, &dst, -t.rotation(), &center, static_cast<SDL_RendererFlip>(flip));
+            copy(tex, s->color, dst, -t.rotation(), &center, flip);
         }
     }
 
     void drawParticles(const ParticleSystem& ps, const Camera& cam, float k, float H, const Bounds& view) {
         const Sprite* pic = Assets::sprite(ps.sprite);
-        SDL_Texture* tex = pic ? texture(pic->name) : nullptr;
-        if (!tex) return;
+        if (!pic) return;
+        const Picture& tex = texture(pic->name);
+        if (!tex.tex) return;
         for (const Particle& p : ps.particles()) {
             if (!view.contains(p.position)) continue;
             float size = ps.sizeOf(p);
@@ -205,9 +249,7 @@ struct FrameRenderer::Impl {
             float dw = pic->width * size * k, dh = pic->height * size * k;
             Vec2 sp = cam.worldToScreenPoint({p.position.x, p.position.y, 0});
             SDL_FRect dst{sp.x - dw / 2, (H - sp.y) - dh / 2, dw, dh};
-            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
-            SDL_SetTextureAlphaMod(tex, to8(c.a));
-            SDL_RenderCopyExF(r, tex, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
+            copy(tex, c, dst, -p.rotation, nullptr, SDL_FLIP_NONE);
         }
     }
 
@@ -233,27 +275,19 @@ struct FrameRenderer::Impl {
                 SDL_RenderSetClipRect(r, &cr);
             }
             if (auto* img = dynamic_cast<Image*>(g)) {
-                SDL_Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
-                if (tex) {
+                const Picture* tex = img->sprite.empty() ? nullptr : &texture(img->sprite);
+                if (tex && tex->tex) {
                     if (img->preserveAspect) {
-                        int tw = 0, th = 0;
-                        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                        float sc = std::min(dst.w / static_cast<float>(tw), dst.h / static_cast<float>(th));
-                        float w = static_cast<float>(tw) * sc, h = static_cast<float>(th) * sc;
+                        float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
+                        float sc = std::min(dst.w / tw, dst.h / th);
+                        float w = tw * sc, h = th * sc;
                         dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
                     }
-                    SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
-                    SDL_SetTextureAlphaMod(tex, to8(c.a));
                     // Turned elements (spinners) turn about their centre.
                     float angle = img->transform().rotation();
-                    if (std::fabs(angle) > 0.01f)
-                        SDL_RenderCopyExF(r, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
-                    else
-                        SDL_RenderCopyF(r, tex, nullptr, &dst);
+                    copy(*tex, c, dst, std::fabs(angle) > 0.01f ? -angle : 0, nullptr, SDL_FLIP_NONE, true);
                 } else if (img->sprite.empty()) {
-                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(r, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
-                    SDL_RenderFillRectF(r, &dst);
+                    fill(to8(c.r), to8(c.g), to8(c.b), to8(c.a), dst);
                 }
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
                 auto layout = layoutText(txt->text, textPixelSize(*txt), textWrapWidth(*txt), txt->lineSpacing);
@@ -273,19 +307,15 @@ struct FrameRenderer::Impl {
             if (!layout->lines.empty()) {
                 float tw = static_cast<float>(layout->width), th = static_cast<float>(layout->height());
                 SDL_FRect box{(W - tw) / 2 - 30, H * 0.8f - 18, tw + 60, th + 36};
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r, 60, 45, 40, 210);
-                SDL_RenderFillRectF(r, &box);
+                fill(60, 45, 40, 210, box);
                 SDL_FRect td{box.x + 30, box.y + 18, tw, th};
                 drawLines(*layout, td, Text::Align::Center, Color{1, 1, 1, 1}, nullptr);
             }
         }
         Color fade = Overlay::screenFade();
         if (fade.a > 0.001f) {
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a));
             SDL_FRect all{0, 0, W, H};
-            SDL_RenderFillRectF(r, &all);
+            fill(to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a), all);
         }
     }
 };
