@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <vector>
@@ -59,7 +61,115 @@ bool initGraphics(bool withVideo, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The software renderer screenshots draw with, kept for the run with its
+// textures; made again only when the screen size changes.
+struct ScreenshotTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<FrameRenderer> drawer;
+
+    bool ready(int w, int h, std::string& error) {
+        if (surface && surface->w == w && surface->h == h) return true;
+        reset();
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (!renderer) {
+            error = SDL_GetError();
+            reset();
+            return false;
+        }
+        drawer = std::make_unique<FrameRenderer>(renderer);
+        return true;
+    }
+    void reset() {
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+    }
+    ~ScreenshotTarget() { reset(); }
+};
+
+ScreenshotTarget& screenshotTarget() {
+    static ScreenshotTarget t;
+    return t;
+}
+
+void putBig32(std::vector<unsigned char>& out, uLong v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t size) {
+    putBig32(out, static_cast<uLong>(size));
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    putBig32(out, crc);
+}
+
+// Writes an RGBA32 surface as an 8-bit RGBA PNG with fast compression: each
+// row as its difference to the row above (flat pictures repeat rows), zlib at
+// level 1. IMG_SavePNG compresses several times slower and has no level.
+bool writePng(const SDL_Surface* s, const std::string& path, std::string& error) {
+    const size_t rowBytes = static_cast<size_t>(s->w) * 4;
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        error = "cannot start compression";
+        return false;
+    }
+    std::vector<unsigned char> packed(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<size_t>(s->h))));
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    std::vector<unsigned char> line(rowBytes + 1);
+    bool ok = true;
+    for (int y = 0; y < s->h && ok; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        if (y == 0) {
+            line[0] = 0;  // no filter
+            std::copy(row, row + rowBytes, line.begin() + 1);
+        } else {
+            line[0] = 2;  // up
+            const unsigned char* above = row - s->pitch;
+            for (size_t i = 0; i < rowBytes; ++i) line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+        }
+        z.next_in = line.data();
+        z.avail_in = static_cast<uInt>(line.size());
+        ok = deflate(&z, y + 1 == s->h ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR && z.avail_in == 0;
+    }
+    size_t packedSize = z.total_out;
+    deflateEnd(&z);
+    if (!ok) {
+        error = "cannot compress the picture";
+        return false;
+    }
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    putBig32(header, static_cast<uLong>(s->w));
+    putBig32(header, static_cast<uLong>(s->h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    file.reserve(packedSize + 64);
+    putChunk(file, "IHDR", header.data(), header.size());
+    putChunk(file, "IDAT", packed.data(), packedSize);
+    putChunk(file, "IEND", nullptr, 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot open the file";
+        return false;
+    }
+    ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write the file";
+    return ok;
+}
+
+}  // namespace
+
 void shutdownGraphics() {
+    screenshotTarget().reset();
     closeFonts();
     Pictures::clear();
 }
@@ -337,27 +447,11 @@ void FrameRenderer::draw(World& world) {
 
 bool saveScreenshot(World& world, const std::string& path, std::string& error) {
     if (!initGraphics(false, error)) return false;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, world.screenWidth, world.screenHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surf) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
-    if (!r) {
-        error = SDL_GetError();
-        SDL_FreeSurface(surf);
-        return false;
-    }
-    {
-        FrameRenderer fr(r);
-        fr.draw(world);
-        SDL_RenderPresent(r);
-    }
-    SDL_DestroyRenderer(r);
-    bool ok = IMG_SavePNG(surf, path.c_str()) == 0;
-    if (!ok) error = IMG_GetError();
-    SDL_FreeSurface(surf);
-    return ok;
+    ScreenshotTarget& t = screenshotTarget();
+    if (!t.ready(world.screenWidth, world.screenHeight, error)) return false;
+    t.drawer->draw(world);
+    SDL_RenderPresent(t.renderer);
+    return writePng(t.surface, path, error);
 }
 
 }  // namespace ph
