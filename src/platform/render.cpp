@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/assets.h"
@@ -193,6 +194,16 @@ struct FrameRenderer::Impl {
         }
     };
     std::map<TextKey, SDL_Texture*> texts;
+    // Laid-out lines of long texts (policies) by the element showing them:
+    // their layout survives the shared layout cache filling with counters.
+    struct LongText {
+        std::string text;
+        int size = 0, wrap = 0;
+        float spacing = 0;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    std::unordered_map<const Text*, LongText> longTexts;
+    static constexpr size_t kLongText = 512;  // bytes
 
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
     ~Impl() {
@@ -400,11 +411,25 @@ struct FrameRenderer::Impl {
                     fill(to8(c.r), to8(c.g), to8(c.b), to8(c.a), dst);
                 }
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
-                auto layout = layoutText(txt->text, textPixelSize(*txt), textWrapWidth(*txt), txt->lineSpacing);
-                drawLines(*layout, dst, txt->alignment, c, clip ? &visible : nullptr);
+                drawLines(*layoutOf(*txt), dst, txt->alignment, c, clip ? &visible : nullptr);
             }
             if (clip) SDL_RenderSetClipRect(r, nullptr);
         }
+    }
+
+    std::shared_ptr<const TextLayout> layoutOf(const Text& t) {
+        int size = textPixelSize(t), wrap = textWrapWidth(t);
+        if (t.text.size() < kLongText) return layoutText(t.text, size, wrap, t.lineSpacing);
+        LongText& kept = longTexts[&t];  // an element's text is compared whole, so a reused address is harmless
+        if (!kept.layout || kept.size != size || kept.wrap != wrap || kept.spacing != t.lineSpacing ||
+            kept.text != t.text) {
+            if (longTexts.size() > 64) {  // elements come and go with scenes; keep it bounded
+                longTexts.clear();
+                return layoutOf(t);
+            }
+            kept = {t.text, size, wrap, t.lineSpacing, layoutText(t.text, size, wrap, t.lineSpacing)};
+        }
+        return kept.layout;
     }
 
     void drawOverlays(World& world) {
