@@ -42,6 +42,12 @@ bool overlapsInside(const Bounds& view, const Bounds& b) {
 bool initGraphics(bool withVideo, std::string& error) {
     static bool done = false;
     if (done) return true;
+    // The software renderer draws into the window's surface; shown through a
+    // texture of a second (GL) renderer, each frame would be uploaded and drawn
+    // again, on a machine without a GPU by a software GL. Shown directly, it is
+    // one copy. A setting in the environment still wins.
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = withVideo ? (SDL_INIT_VIDEO | SDL_INIT_EVENTS) : 0;
     if (SDL_Init(flags) != 0) {
         error = SDL_GetError();
