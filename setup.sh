@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   librsvg2-bin libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
-  libsqlite3-dev fonts-dejavu-core fonts-wqy-microhei sox python3
+  libsqlite3-dev zlib1g-dev fonts-dejavu-core fonts-wqy-microhei sox python3
 )
 
 install_packages() {

@@ -3,11 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/assets.h"
@@ -29,11 +32,24 @@ namespace {
 
 Uint8 to8(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+// Whether a rectangle covers some of the view with more than its edge: what
+// only touches the view shows nothing, so it is neither decoded nor drawn.
+bool overlapsInside(const Bounds& view, const Bounds& b) {
+    return view.valid && b.valid && b.min.x < view.max.x && b.max.x > view.min.x && b.min.y < view.max.y &&
+           b.max.y > view.min.y;
+}
+
 }  // namespace
 
 bool initGraphics(bool withVideo, std::string& error) {
     static bool done = false;
     if (done) return true;
+    // The software renderer draws into the window's surface; shown through a
+    // texture of a second (GL) renderer, each frame would be uploaded and drawn
+    // again, on a machine without a GPU by a software GL. Shown directly, it is
+    // one copy. A setting in the environment still wins.
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = withVideo ? (SDL_INIT_VIDEO | SDL_INIT_EVENTS) : 0;
     if (SDL_Init(flags) != 0) {
         error = SDL_GetError();
@@ -47,18 +63,134 @@ bool initGraphics(bool withVideo, std::string& error) {
         error = TTF_GetError();
         return false;
     }
+    // Runs of draws go to the renderer together (few draw calls on a phone);
+    // must be set before any renderer is made.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     done = true;
     return true;
 }
 
+namespace {
+
+// The software renderer screenshots draw with, kept for the run with its
+// textures; made again only when the screen size changes.
+struct ScreenshotTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<FrameRenderer> drawer;
+
+    bool ready(int w, int h, std::string& error) {
+        if (surface && surface->w == w && surface->h == h) return true;
+        reset();
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (!renderer) {
+            error = SDL_GetError();
+            reset();
+            return false;
+        }
+        drawer = std::make_unique<FrameRenderer>(renderer);
+        return true;
+    }
+    void reset() {
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+    }
+    ~ScreenshotTarget() { reset(); }
+};
+
+ScreenshotTarget& screenshotTarget() {
+    static ScreenshotTarget t;
+    return t;
+}
+
+void putBig32(std::vector<unsigned char>& out, uLong v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t size) {
+    putBig32(out, static_cast<uLong>(size));
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    if (size) crc = crc32(crc, data, static_cast<uInt>(size));
+    putBig32(out, crc);
+}
+
+// Writes an RGBA32 surface as an 8-bit RGBA PNG with fast compression: each
+// row as its difference to the row above (flat pictures repeat rows), zlib at
+// level 1. IMG_SavePNG compresses several times slower and has no level.
+bool writePng(const SDL_Surface* s, const std::string& path, std::string& error) {
+    const size_t rowBytes = static_cast<size_t>(s->w) * 4;
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) {
+        error = "cannot start compression";
+        return false;
+    }
+    std::vector<unsigned char> packed(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * static_cast<size_t>(s->h))));
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    std::vector<unsigned char> line(rowBytes + 1);
+    bool ok = true;
+    for (int y = 0; y < s->h && ok; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        if (y == 0) {
+            line[0] = 0;  // no filter
+            std::copy(row, row + rowBytes, line.begin() + 1);
+        } else {
+            line[0] = 2;  // up
+            const unsigned char* above = row - s->pitch;
+            for (size_t i = 0; i < rowBytes; ++i) line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+        }
+        z.next_in = line.data();
+        z.avail_in = static_cast<uInt>(line.size());
+        ok = deflate(&z, y + 1 == s->h ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR && z.avail_in == 0;
+    }
+    size_t packedSize = z.total_out;
+    deflateEnd(&z);
+    if (!ok) {
+        error = "cannot compress the picture";
+        return false;
+    }
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    putBig32(header, static_cast<uLong>(s->w));
+    putBig32(header, static_cast<uLong>(s->h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    file.reserve(packedSize + 64);
+    putChunk(file, "IHDR", header.data(), header.size());
+    putChunk(file, "IDAT", packed.data(), packedSize);
+    putChunk(file, "IEND", nullptr, 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot open the file";
+        return false;
+    }
+    ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) error = "cannot write the file";
+    return ok;
+}
+
+}  // namespace
+
 void shutdownGraphics() {
+    screenshotTarget().reset();
     closeFonts();
     Pictures::clear();
 }
 
 struct FrameRenderer::Impl {
     SDL_Renderer* r;
-    std::map<std::string, SDL_Texture*> textures;
+    struct Picture {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        bool opaque = false;  // no alpha channel: copied, not blended, while not faded
+    };
+    std::map<std::string, Picture, std::less<>> textures;
     // One texture per laid-out line: long texts draw only the lines in view.
     unsigned picturesSeen = 0;  // generation of the picture store the textures match
     struct TextKey {
@@ -70,11 +202,21 @@ struct FrameRenderer::Impl {
         }
     };
     std::map<TextKey, SDL_Texture*> texts;
+    // Laid-out lines of long texts (policies) by the element showing them:
+    // their layout survives the shared layout cache filling with counters.
+    struct LongText {
+        std::string text;
+        int size = 0, wrap = 0;
+        float spacing = 0;
+        std::shared_ptr<const TextLayout> layout;
+    };
+    std::unordered_map<const Text*, LongText> longTexts;
+    static constexpr size_t kLongText = 512;  // bytes
 
     explicit Impl(SDL_Renderer* renderer) : r(renderer) {}
     ~Impl() {
         for (auto& [k, t] : textures)
-            if (t) SDL_DestroyTexture(t);
+            if (t.tex) SDL_DestroyTexture(t.tex);
         for (auto& [k, t] : texts)
             if (t) SDL_DestroyTexture(t);
     }
@@ -89,19 +231,49 @@ struct FrameRenderer::Impl {
                 ++it;
                 continue;
             }
-            if (it->second) SDL_DestroyTexture(it->second);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
             it = textures.erase(it);
         }
     }
 
-    SDL_Texture* texture(const std::string& sprite) {
+    const Picture& texture(const std::string& sprite) {
         auto it = textures.find(sprite);
         if (it != textures.end()) return it->second;
-        SDL_Surface* s = Pictures::get(sprite);
-        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r, s) : nullptr;
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        textures[sprite] = t;
-        return t;
+        Picture p;
+        if (SDL_Surface* s = Pictures::get(sprite)) {
+            p.tex = SDL_CreateTextureFromSurface(r, s);
+            p.w = s->w;
+            p.h = s->h;
+            p.opaque = s->format->Amask == 0;
+        }
+        return textures[sprite] = p;
+    }
+
+    // Draws a picture tinted by `c`. An opaque picture drawn as it is (not
+    // faded, turned, mirrored or stretched) is copied without blending: the
+    // same pixels, without SDL's per-pixel blend. Everything else is blended,
+    // sprites through the general (turning) copy, interface images through
+    // the straight one unless they turn.
+    void copy(const Picture& p, Color c, const SDL_FRect& dst, double angle, const SDL_FPoint* center, int flip,
+              bool straightUnlessTurned = false) {
+        Uint8 alpha = to8(c.a);
+        SDL_SetTextureColorMod(p.tex, to8(c.r), to8(c.g), to8(c.b));
+        SDL_SetTextureAlphaMod(p.tex, alpha);
+        // The renderer draws whole pixels: a size that truncates to the picture's is not stretched.
+        bool asIs = angle == 0 && flip == SDL_FLIP_NONE && static_cast<int>(dst.w) == p.w &&
+                    static_cast<int>(dst.h) == p.h;
+        SDL_SetTextureBlendMode(p.tex, asIs && p.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (asIs || (straightUnlessTurned && angle == 0))
+            SDL_RenderCopyF(r, p.tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(r, p.tex, nullptr, &dst, angle, center, static_cast<SDL_RendererFlip>(flip));
+    }
+
+    // A rectangle in the draw colour; a solid one is filled without blending.
+    void fill(Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca, const SDL_FRect& box) {
+        SDL_SetRenderDrawBlendMode(r, ca == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+        SDL_RenderFillRectF(r, &box);
     }
 
     SDL_Texture* line(const std::string& s, int size, bool cjk) {
@@ -176,10 +348,10 @@ struct FrameRenderer::Impl {
                 continue;
             }
             SpriteRenderer* s = d.sprite;
-            if (!view.intersects(s->bounds())) continue;
+            if (!overlapsInside(view, s->bounds())) continue;
             const Sprite* p = s->picture();
-            SDL_Texture* tex = texture(p->name);
-            if (!tex) continue;
+            const Picture& tex = texture(p->name);
+            if (!tex.tex) continue;
             Transform& t = s->transform();
             Vec3 scale = t.lossyScale();
             bool fx = (scale.x < 0) != s->flipX, fy = s->flipY;  // a mirror reads as a flip of x
@@ -189,17 +361,16 @@ struct FrameRenderer::Impl {
             float py = fy ? 1 - p->pivot.y : p->pivot.y;
             SDL_FRect dst{sp.x - px * dw, (H - sp.y) - (1 - py) * dh, dw, dh};
             SDL_FPoint center{sp.x - dst.x, (H - sp.y) - dst.y};
-            SDL_SetTextureColorMod(tex, to8(s->color.r), to8(s->color.g), to8(s->color.b));
-            SDL_SetTextureAlphaMod(tex, to8(s->color.a));
             int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(r, tex, nullptr, &dst, -t.rotation(), &center, static_cast<SDL_RendererFlip>(flip));
+            copy(tex, s->color, dst, -t.rotation(), &center, flip);
         }
     }
 
     void drawParticles(const ParticleSystem& ps, const Camera& cam, float k, float H, const Bounds& view) {
         const Sprite* pic = Assets::sprite(ps.sprite);
-        SDL_Texture* tex = pic ? texture(pic->name) : nullptr;
-        if (!tex) return;
+        if (!pic) return;
+        const Picture& tex = texture(pic->name);
+        if (!tex.tex) return;
         for (const Particle& p : ps.particles()) {
             if (!view.contains(p.position)) continue;
             float size = ps.sizeOf(p);
@@ -207,9 +378,7 @@ struct FrameRenderer::Impl {
             float dw = pic->width * size * k, dh = pic->height * size * k;
             Vec2 sp = cam.worldToScreenPoint({p.position.x, p.position.y, 0});
             SDL_FRect dst{sp.x - dw / 2, (H - sp.y) - dh / 2, dw, dh};
-            SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
-            SDL_SetTextureAlphaMod(tex, to8(c.a));
-            SDL_RenderCopyExF(r, tex, nullptr, &dst, -p.rotation, nullptr, SDL_FLIP_NONE);
+            copy(tex, c, dst, -p.rotation, nullptr, SDL_FLIP_NONE);
         }
     }
 
@@ -235,34 +404,40 @@ struct FrameRenderer::Impl {
                 SDL_RenderSetClipRect(r, &cr);
             }
             if (auto* img = dynamic_cast<Image*>(g)) {
-                SDL_Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
-                if (tex) {
+                const Picture* tex = img->sprite.empty() ? nullptr : &texture(img->sprite);
+                if (tex && tex->tex) {
                     if (img->preserveAspect) {
-                        int tw = 0, th = 0;
-                        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-                        float sc = std::min(dst.w / static_cast<float>(tw), dst.h / static_cast<float>(th));
-                        float w = static_cast<float>(tw) * sc, h = static_cast<float>(th) * sc;
+                        float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
+                        float sc = std::min(dst.w / tw, dst.h / th);
+                        float w = tw * sc, h = th * sc;
                         dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
                     }
-                    SDL_SetTextureColorMod(tex, to8(c.r), to8(c.g), to8(c.b));
-                    SDL_SetTextureAlphaMod(tex, to8(c.a));
                     // Turned elements (spinners) turn about their centre.
                     float angle = img->transform().rotation();
-                    if (std::fabs(angle) > 0.01f)
-                        SDL_RenderCopyExF(r, tex, nullptr, &dst, -angle, nullptr, SDL_FLIP_NONE);
-                    else
-                        SDL_RenderCopyF(r, tex, nullptr, &dst);
+                    copy(*tex, c, dst, std::fabs(angle) > 0.01f ? -angle : 0, nullptr, SDL_FLIP_NONE, true);
                 } else if (img->sprite.empty()) {
-                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                    SDL_SetRenderDrawColor(r, to8(c.r), to8(c.g), to8(c.b), to8(c.a));
-                    SDL_RenderFillRectF(r, &dst);
+                    fill(to8(c.r), to8(c.g), to8(c.b), to8(c.a), dst);
                 }
             } else if (auto* txt = dynamic_cast<Text*>(g)) {
-                auto layout = layoutText(txt->text, textPixelSize(*txt), textWrapWidth(*txt), txt->lineSpacing);
-                drawLines(*layout, dst, txt->alignment, c, clip ? &visible : nullptr);
+                drawLines(*layoutOf(*txt), dst, txt->alignment, c, clip ? &visible : nullptr);
             }
             if (clip) SDL_RenderSetClipRect(r, nullptr);
         }
+    }
+
+    std::shared_ptr<const TextLayout> layoutOf(const Text& t) {
+        int size = textPixelSize(t), wrap = textWrapWidth(t);
+        if (t.text.size() < kLongText) return layoutText(t.text, size, wrap, t.lineSpacing);
+        LongText& kept = longTexts[&t];  // an element's text is compared whole, so a reused address is harmless
+        if (!kept.layout || kept.size != size || kept.wrap != wrap || kept.spacing != t.lineSpacing ||
+            kept.text != t.text) {
+            if (longTexts.size() > 64) {  // elements come and go with scenes; keep it bounded
+                longTexts.clear();
+                return layoutOf(t);
+            }
+            kept = {t.text, size, wrap, t.lineSpacing, layoutText(t.text, size, wrap, t.lineSpacing)};
+        }
+        return kept.layout;
     }
 
     void drawOverlays(World& world) {
@@ -275,19 +450,15 @@ struct FrameRenderer::Impl {
             if (!layout->lines.empty()) {
                 float tw = static_cast<float>(layout->width), th = static_cast<float>(layout->height());
                 SDL_FRect box{(W - tw) / 2 - 30, H * 0.8f - 18, tw + 60, th + 36};
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r, 60, 45, 40, 210);
-                SDL_RenderFillRectF(r, &box);
+                fill(60, 45, 40, 210, box);
                 SDL_FRect td{box.x + 30, box.y + 18, tw, th};
                 drawLines(*layout, td, Text::Align::Center, Color{1, 1, 1, 1}, nullptr);
             }
         }
         Color fade = Overlay::screenFade();
         if (fade.a > 0.001f) {
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r, to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a));
             SDL_FRect all{0, 0, W, H};
-            SDL_RenderFillRectF(r, &all);
+            fill(to8(fade.r), to8(fade.g), to8(fade.b), to8(fade.a), all);
         }
     }
 };
@@ -309,27 +480,11 @@ void FrameRenderer::draw(World& world) {
 
 bool saveScreenshot(World& world, const std::string& path, std::string& error) {
     if (!initGraphics(false, error)) return false;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, world.screenWidth, world.screenHeight, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surf) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
-    if (!r) {
-        error = SDL_GetError();
-        SDL_FreeSurface(surf);
-        return false;
-    }
-    {
-        FrameRenderer fr(r);
-        fr.draw(world);
-        SDL_RenderPresent(r);
-    }
-    SDL_DestroyRenderer(r);
-    bool ok = IMG_SavePNG(surf, path.c_str()) == 0;
-    if (!ok) error = IMG_GetError();
-    SDL_FreeSurface(surf);
-    return ok;
+    ScreenshotTarget& t = screenshotTarget();
+    if (!t.ready(world.screenWidth, world.screenHeight, error)) return false;
+    t.drawer->draw(world);
+    SDL_RenderPresent(t.renderer);
+    return writePng(t.surface, path, error);
 }
 
 }  // namespace ph

@@ -261,8 +261,35 @@ void Physics2D::updateTriggers() {
         for (Collider2D* o : overlapBounds(t->bounds(), Layers::AllMask))
             if (o != t) now.emplace_back(t, o);
     }
-    auto has = [](const auto& list, const std::pair<Collider2D*, Collider2D*>& p) {
-        return std::find(list.begin(), list.end(), p) != list.end();
+    // A contact is named by the add order of its two colliders: unique for the
+    // run, and readable after a message destroyed one of them. Both lists are
+    // walked once in name order (the order they are made in, unless it changes)
+    // so a crowded room costs in proportion to its contacts; the messages keep
+    // the lists' own order.
+    using Names = std::vector<std::pair<long long, long long>>;
+    auto namesOf = [](const std::vector<std::pair<Collider2D*, Collider2D*>>& list) {
+        Names names;
+        names.reserve(list.size());
+        for (auto& [a, b] : list) names.emplace_back(a->addSeq_, b->addSeq_);
+        return names;
+    };
+    auto inNameOrder = [](const Names& names) {
+        std::vector<size_t> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        if (!std::is_sorted(names.begin(), names.end()))
+            std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return names[x] < names[y]; });
+        return order;
+    };
+    // found[i]: whether a's i-th contact is among b's.
+    auto foundIn = [&](const Names& a, const Names& b) {
+        std::vector<size_t> ia = inNameOrder(a), ib = inNameOrder(b);
+        std::vector<char> found(a.size(), 0);
+        size_t j = 0;
+        for (size_t k : ia) {
+            while (j < ib.size() && b[ib[j]] < a[k]) ++j;
+            found[k] = j < ib.size() && b[ib[j]] == a[k];
+        }
+        return found;
     };
     auto tell = [](Collider2D* self, Collider2D* other, bool enter) {
         std::vector<Component*> list;
@@ -277,16 +304,22 @@ void Physics2D::updateTriggers() {
     };
     auto old = std::move(contacts_);
     contacts_ = now;
-    for (auto& p : now)
-        if (!has(old, p)) {
+    const Names oldNames = namesOf(old), nowNames = namesOf(now);
+    const std::vector<char> stays = foundIn(nowNames, oldNames), lasts = foundIn(oldNames, nowNames);
+    for (size_t i = 0; i < now.size(); ++i) {
+        auto& p = now[i];
+        if (!stays[i]) {
             tell(p.first, p.second, true);
             if (alive(p.second) && !p.second->isTrigger) tell(p.second, p.first, true);
         }
-    for (auto& p : old)
-        if (!has(now, p) && alive(p.first) && alive(p.second)) {
+    }
+    for (size_t i = 0; i < old.size(); ++i) {
+        auto& p = old[i];
+        if (!lasts[i] && alive(p.first) && alive(p.second)) {
             tell(p.first, p.second, false);
             if (!p.second->isTrigger) tell(p.second, p.first, false);
         }
+    }
 }
 
 // ---------------------------------------------------------------- registration

@@ -31,6 +31,22 @@ Store& store() {
     return s;
 }
 
+// A picture whose alpha channel is fully opaque is kept without one, so it is
+// copied rather than blended (the same pixels for a fraction of the work).
+SDL_Surface* withoutOpaqueAlpha(SDL_Surface* surf) {
+    if (!surf || !surf->format->Amask || surf->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surf)) return surf;
+    const Uint32 amask = surf->format->Amask;
+    for (int y = 0; y < surf->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surf->pixels) + y * surf->pitch);
+        for (int x = 0; x < surf->w; ++x)
+            if ((row[x] & amask) != amask) return surf;
+    }
+    SDL_Surface* opaque = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGB888, 0);
+    if (!opaque) return surf;
+    SDL_FreeSurface(surf);
+    return opaque;
+}
+
 }  // namespace
 
 SDL_Surface* Pictures::get(const std::string& name) {
@@ -47,7 +63,7 @@ SDL_Surface* Pictures::get(const std::string& name) {
         if (it != s.decoded.end()) return it->second;
     }
     // Decoded outside the lock, so a background decode never stalls a frame.
-    SDL_Surface* surf = IMG_Load(Assets::spriteFile(name).c_str());
+    SDL_Surface* surf = withoutOpaqueAlpha(IMG_Load(Assets::spriteFile(name).c_str()));
     std::lock_guard g(s.lock);
     auto [it, inserted] = s.decoded.emplace(name, surf);
     if (!inserted && surf) SDL_FreeSurface(surf);  // another thread was quicker

@@ -20,7 +20,8 @@ class World;
 class Pictures {
 public:
     // The decoded picture, decoding it now if needed; null when it has no
-    // file. Any thread. The surface stays valid until unloadUnused() or
+    // file. A picture without a transparent pixel comes without an alpha
+    // channel, which tells renderers to copy it rather than blend it. Any thread. The surface stays valid until unloadUnused() or
     // clear() on the main thread.
     static SDL_Surface* get(const std::string& name);
     static bool isLoaded(const std::string& name);

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 
 namespace ph {
@@ -22,6 +26,27 @@ std::recursive_mutex g_lock;
 std::map<std::pair<bool, int>, TTF_Font*>& fonts() {
     static auto* f = new std::map<std::pair<bool, int>, TTF_Font*>;
     return *f;
+}
+
+// Each font file is read into memory once and every size opens from those
+// bytes: opened from the file, each size would read its tables in many small
+// seeks and reads. Kept for the run (open fonts read from them); empty when
+// the file does not read.
+const std::string& fontBytes(const char* path) {
+    static auto* files = new std::map<std::string, std::string, std::less<>>;
+    auto it = files->find(path);
+    if (it != files->end()) return it->second;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return (*files)[path] = std::move(bytes);
+}
+
+TTF_Font* openFont(const char* path, int size) {
+    const std::string& bytes = fontBytes(path);
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
 }
 
 struct LayoutKey {
@@ -140,8 +165,8 @@ TTF_Font* fontFor(bool cjk, int size) {
     auto& map = fonts();
     if (auto it = map.find(key); it != map.end()) return it->second;
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    TTF_Font* f = TTF_OpenFont(cjk ? kCjkFont : kLatinFont, size);
-    if (!f && cjk) f = TTF_OpenFont(kLatinFont, size);  // shows what it can rather than nothing
+    TTF_Font* f = openFont(cjk ? kCjkFont : kLatinFont, size);
+    if (!f && cjk) f = openFont(kLatinFont, size);  // shows what it can rather than nothing
     map[key] = f;
     return f;
 }
