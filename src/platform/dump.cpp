@@ -1,5 +1,6 @@
 #include "platform/dump.h"
 
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -75,6 +76,8 @@ json dumpWorld(World& world) {
             o["bounds"] = box(s->bounds());
         }
         if (auto* c = g->getComponent<Collider2D>()) o["collider"] = box(c->bounds());
+        if (auto* a = g->getComponent<Animator>())
+            o["animator"] = a->currentState().empty() ? json(nullptr) : json(a->currentState());
         for (auto& extra : DumpHooks::extras) extra(*g, o);
         o["fields"] = fields;
         objects.push_back(std::move(o));
