@@ -20,18 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whatever the game told the engine at start-up: its component types, scenes,
-// named layers and sorting layers.
+// Whatever the game told the engine at start-up: its component types as
+// words, and its scenes, named layers and sorting layers as quoted strings
+// (some are plain English words a comment may use).
 std::set<std::string> gameNames() {
     std::set<std::string> engine(ph::engineComponentNames().begin(), ph::engineComponentNames().end());
     std::set<std::string> out;
     for (const ph::TypeInfo* t : ph::TypeRegistry::all())
         if (!engine.count(t->name) && t->name.rfind("Engine", 0) != 0) out.insert(t->name);
-    for (const std::string& s : ph::SceneManager::sceneList()) out.insert(s);
+    for (const std::string& s : ph::SceneManager::sceneList()) out.insert('"' + s + '"');
     for (int i = 0; i < 32; ++i)
-        if (std::string n = ph::Layers::layerToName(i); !n.empty() && i > ph::Layers::UI) out.insert(n);
+        if (std::string n = ph::Layers::layerToName(i); !n.empty() && i > ph::Layers::UI) out.insert('"' + n + '"');
     for (const std::string& n : ph::SortingLayers::names())
-        if (n != "Default") out.insert(n);
+        if (n != "Default") out.insert('"' + n + '"');
     return out;
 }
 
@@ -44,8 +45,7 @@ TEST(EngineLayers, EngineNamesNothingOfTheGame) {
         std::ifstream in(entry.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
-            std::smatch m;
-            static const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
+            static const std::regex word("\"[^\"]*\"|[A-Za-z_][A-Za-z0-9_]*");
             for (auto it = std::sregex_iterator(line.begin(), line.end(), word); it != std::sregex_iterator(); ++it)
                 if (names.count(it->str())) hits.push_back(entry.path().string() + ":" + std::to_string(n) + ": " + it->str());
         }

@@ -3,8 +3,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -18,6 +22,8 @@
 #include "engine/core/world.h"
 
 namespace ph {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,9 +88,11 @@ public:
         frames(2);
         return true;
     }
-    long long framesFor(float seconds) const {
-        return std::max(0LL, static_cast<long long>(std::llround(seconds / dt_)));
+    // Only called with checked times (at most a day), so the count fits.
+    long long framesFor(double seconds) const {
+        return std::max(0LL, static_cast<long long>(std::llround(seconds / static_cast<double>(dt_))));
     }
+    static bool withinADay(float seconds) { return seconds >= 0 && seconds <= kLongestScriptWait; }
 
     // Runs one line; returns "" or the reason it is bad.
     std::string run(const std::string& line) {
@@ -112,17 +120,20 @@ public:
         auto done = [&]() -> std::string { return at == w.size() ? "" : "unexpected \"" + w[at] + "\""; };
         if (cmd == "wait" && w.size() >= 2 && w[1] == "load") {
             float limit = 30;
-            if (w.size() > 3 || (w.size() == 3 && (!parseFloat(w[2], limit) || limit <= 0)))
-                return "wait load expects [SECONDS]";
+            if (w.size() > 3 || (w.size() == 3 && (!parseFloat(w[2], limit) || !withinADay(limit) || limit <= 0)))
+                return "wait load expects [SECONDS], more than 0 and at most a day (86400)";
             if (!waitForLoads(limit))
                 return "a background scene load is still working after " + std::to_string(static_cast<int>(limit)) + " s";
         } else if (cmd == "wait") {
             float s = 0;
-            if (w.size() != 2 || !parseFloat(w[1], s) || s < 0) return "wait expects SECONDS";
+            if (w.size() != 2 || !parseFloat(w[1], s) || !withinADay(s))
+                return "wait expects SECONDS from 0 to a day (86400)";
             frames(framesFor(s));
         } else if (cmd == "frames") {
             long long n = 0;
-            if (w.size() != 2 || !parseInt(w[1], n) || n < 0) return "frames expects N";
+            if (w.size() != 2 || !parseInt(w[1], n) || n < 0 || n > framesFor(kLongestScriptWait))
+                return "frames expects N from 0 to a day of frames (" + std::to_string(framesFor(kLongestScriptWait)) +
+                       ")";
             frames(n);
         } else if (cmd == "press") {
             Vec2 p;
@@ -137,7 +148,8 @@ public:
             if (auto e = point(p); !e.empty()) return e;
             float secs = 0;
             if (at < w.size()) {
-                if (!parseFloat(w[at], secs) || secs < 0) return "move expects X Y [SECONDS]";
+                if (!parseFloat(w[at], secs) || !withinADay(secs))
+                    return "move expects X Y [SECONDS], SECONDS from 0 to a day (86400)";
                 ++at;
             }
             if (auto e = done(); !e.empty()) return e;
@@ -197,6 +209,70 @@ private:
     bool down_ = false;
 };
 
+bool holdsScenes(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "scenes", ec);
+}
+
+// The game's files: the folder named by --assets, else the one beside the
+// binary, which is assets/ in a build tree (baked pictures and sounds, and
+// links to the source tree's scenes, templates and data) and
+// ../share/playhouse/ in an installed tree.
+int locateAssets(const AppOptions& opt) {
+    std::vector<fs::path> beside;
+    if (char* base = SDL_GetBasePath()) {
+        fs::path dir(base);
+        SDL_free(base);
+        beside = {dir / "assets", dir / ".." / "share" / "playhouse"};
+    }
+    fs::path found;
+    for (const fs::path& dir : beside)
+        if (holdsScenes(dir)) {
+            found = fs::weakly_canonical(dir);
+            break;
+        }
+    if (!opt.assets.empty()) {
+        std::error_code ec;
+        fs::path dir = fs::absolute(opt.assets, ec);
+        if (ec || !holdsScenes(dir)) {
+            std::fprintf(stderr, "playhouse: --assets %s: not a folder of the game's assets (it has no scenes/)\n",
+                         opt.assets.c_str());
+            return ExitBadCommandLine;
+        }
+        // A copy of the scenes alone still shows the pictures and plays the
+        // sounds baked beside the binary.
+        bool baked = fs::exists(dir / "art" / "manifest.json", ec);
+        Assets::setDirs(dir.string(), (baked || found.empty() ? dir : found).string());
+        return ExitOk;
+    }
+    if (found.empty()) {
+        std::string looked;
+        for (const fs::path& dir : beside) looked += (looked.empty() ? "" : ", ") + dir.lexically_normal().string();
+        std::fprintf(stderr, "playhouse: cannot find the game's assets beside the binary (looked in %s); name them with --assets DIR\n",
+                     looked.empty() ? "no folder: the binary's own folder is unknown" : looked.c_str());
+        return ExitLoadFailed;
+    }
+    Assets::setDirs(found.string(), found.string());
+    return ExitOk;
+}
+
+// The whole script, read before anything runs so that an unreadable one
+// stops the run at once.
+bool readScript(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        std::fprintf(stderr, "playhouse: cannot read script %s: it is a folder\n", path.c_str());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (in) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
+        std::fprintf(stderr, "playhouse: cannot read script %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 int loadFirstScene(World& world, const AppOptions& opt) {
     world.screenWidth = opt.width;
     world.screenHeight = opt.height;
@@ -233,6 +309,8 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!value(o.screenshot)) return false;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return false;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return false;
         } else if (a == "--low-end") {
             o.lowEnd = true;
         } else if (a == "--seed") {
@@ -269,11 +347,11 @@ bool parseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
 }
 
 int runHeadless(const AppOptions& opt) {
-    std::ifstream script(opt.script);
-    if (!script) {
-        std::fprintf(stderr, "playhouse: cannot read script %s\n", opt.script.c_str());
-        return ExitBadCommandLine;
-    }
+    std::string text;
+    if (!readScript(opt.script, text)) return ExitBadCommandLine;
+    if (int rc = locateAssets(opt); rc != ExitOk) return rc;
+    // Background loads advance with the frames, not with the machine's speed.
+    SceneManager::setSteppedLoads(true);
     Random::seed(opt.seed);
     Time::reset();
     Input::reset();
@@ -282,6 +360,7 @@ int runHeadless(const AppOptions& opt) {
     if (int rc = loadFirstScene(world, opt); rc != ExitOk) return rc;
     ScriptRunner runner(world, opt);
     runner.frame();  // the first frame starts every component
+    std::istringstream script(text);
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
@@ -319,8 +398,72 @@ int runHeadless(const AppOptions& opt) {
     return ExitOk;
 }
 
+unsigned FramePacer::sleepMs(double now) {
+    if (!started_) {
+        started_ = true;
+        next_ = now;
+        return 0;
+    }
+    next_ += period_;
+    if (now >= next_) {
+        next_ = now;  // behind: go on from now rather than race to catch up
+        return 0;
+    }
+    return static_cast<unsigned>((next_ - now) * 1000);
+}
+
+namespace {
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A window nobody can see must not run: without a display SDL would fall
+// back to a driver that draws off screen, as fast as it can, until killed.
+bool displayUsable(std::string& why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER")) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        why = std::string("the video driver \"") + (driver ? driver : "none") + "\" shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    return true;
+}
+
+// The loop's shortest frame: the display's refresh where vsync paces
+// presenting, else 60 Hz.
+double framePeriod(SDL_Window* win, SDL_Renderer* ren) {
+    SDL_RendererInfo info{};
+    bool vsync = SDL_GetRendererInfo(ren, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(win);
+    if (vsync && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
+}
+}  // namespace
+
 int runWindow(const AppOptions& opt) {
     std::string err;
+    if (!displayUsable(err)) {
+        std::fprintf(stderr, "playhouse: no display to open the window on (%s); --script plays headless\n", err.c_str());
+        SDL_Quit();
+        return ExitBadCommandLine;
+    }
+    if (int rc = locateAssets(opt); rc != ExitOk) {
+        SDL_Quit();
+        return rc;
+    }
     if (!initGraphics(true, err)) {
         std::fprintf(stderr, "playhouse: cannot start graphics: %s\n", err.c_str());
         return ExitLoadFailed;
@@ -352,6 +495,7 @@ int runWindow(const AppOptions& opt) {
         rc = loadFirstScene(world, opt);
         if (rc == ExitOk) {
             FrameRenderer drawer(ren);
+            FramePacer pacer(framePeriod(win, ren));
             bool running = true, down = false;
             Vec2 pointer{};
             auto last = std::chrono::steady_clock::now();
@@ -389,6 +533,9 @@ int runWindow(const AppOptions& opt) {
                 drawer.draw(world);
                 SDL_RenderPresent(ren);
                 world.endStep();
+                double presented =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+                if (unsigned ms = pacer.sleepMs(presented)) SDL_Delay(ms);
                 if (std::string failure = SceneManager::takeLoadFailure(); !failure.empty())
                     std::fprintf(stderr, "playhouse: %s\n", failure.c_str());
                 if (world.quitRequested) running = false;

@@ -1,12 +1,13 @@
 #include "engine/scene/dump.h"
 
-#include "engine/render/camera.h"
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics.h"
 #include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/ui.h"
-#include "engine/core/world.h"
 
 namespace ph {
 
@@ -75,6 +76,8 @@ json dumpWorld(World& world) {
             o["bounds"] = box(s->bounds());
         }
         if (auto* c = g->getComponent<Collider2D>()) o["collider"] = box(c->bounds());
+        if (auto* a = g->getComponent<Animator>())
+            o["animator"] = a->currentState().empty() ? json(nullptr) : json(a->currentState());
         for (auto& extra : DumpHooks::extras) extra(*g, o);
         o["fields"] = fields;
         objects.push_back(std::move(o));

@@ -766,33 +766,68 @@ void AsyncOperation::start() {
     (void)described;
     Pictures::prepareDecoder();
     worker_ = std::thread([job = job_, name = name_] {
+        auto report = [&job](float p) {
+            float value = 0.9f * std::min(p, 0.99f);
+            if (!job->stepped) {
+                job->progress.store(value, std::memory_order_relaxed);
+                return;
+            }
+            std::unique_lock lock(job->gate);
+            job->reportedValue = value;
+            int mine = ++job->reported;
+            job->turn.notify_all();
+            job->turn.wait(lock, [&] { return job->passed >= mine || job->released; });
+        };
         try {
-            job->result = SceneLoader::prepare(
-                name, true,
-                [&job](float p) { job->progress.store(0.9f * std::min(p, 0.99f), std::memory_order_relaxed); },
-                &job->cancel);
+            job->result = SceneLoader::prepare(name, true, report, &job->cancel);
             if (!job->cancel.load(std::memory_order_relaxed)) job->progress.store(0.9f, std::memory_order_relaxed);
         } catch (const LoadError& e) {
             job->error = e.what();
         } catch (const std::exception& e) {
             job->error = "scenes/" + name + ".json: " + e.what();
         }
-        job->finished.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(job->gate);  // a main thread waiting for a stage hears the end
+            job->finished.store(true, std::memory_order_release);
+        }
+        job->turn.notify_all();
     });
 }
 
 void AsyncOperation::join() {
+    {
+        std::lock_guard lock(job_->gate);
+        job_->released = true;
+    }
+    job_->turn.notify_all();
     if (worker_.joinable()) worker_.join();
+}
+
+void AsyncOperation::step() {
+    if (stepFinished_) return;
+    std::unique_lock lock(job_->gate);
+    job_->turn.wait(lock, [&] { return job_->reported > job_->passed || job_->finished.load(std::memory_order_acquire); });
+    if (job_->reported > job_->passed) {
+        stepProgress_ = job_->reportedValue;
+        job_->passed = job_->reported;
+        lock.unlock();
+        job_->turn.notify_all();
+        return;
+    }
+    stepFinished_ = true;
+    if (job_->error.empty()) stepProgress_ = 0.9f;
 }
 
 float AsyncOperation::progress() const {
     if (shown_ >= 0) return shown_;
     if (activated_) return 1;
+    if (job_->stepped) return stepProgress_;
     return job_->progress.load(std::memory_order_relaxed);
 }
 
 void AsyncOperation::releasePictures() {
-    if (workFinished()) releaseHeld(job_->result);
+    // The worker's own flag: in stepped mode the main thread may not have let its end past yet.
+    if (job_->finished.load(std::memory_order_acquire)) releaseHeld(job_->result);
 }
 
 void AsyncOperation::fail(const std::string& message) {
@@ -804,6 +839,7 @@ void AsyncOperation::fail(const std::string& message) {
 
 bool AsyncOperation::poll() {
     if (isDone()) return true;
+    if (job_->stepped) step();
     if (!workFinished()) return false;
     join();
     if (!job_->error.empty()) {
@@ -837,8 +873,15 @@ void SceneManager::schedulePoll(std::shared_ptr<AsyncOperation> op) {
     });
 }
 
+namespace {
+bool g_steppedLoads = false;  // main thread only
+}  // namespace
+
+void SceneManager::setSteppedLoads(bool stepped) { g_steppedLoads = stepped; }
+
 std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(const std::string& name) {
     std::shared_ptr<AsyncOperation> op(new AsyncOperation(name));
+    op->job_->stepped = g_steppedLoads;
     op->start();
     pendingLoads().push_back(op);
     schedulePoll(op);

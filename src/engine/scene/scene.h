@@ -26,9 +26,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -84,6 +86,11 @@ public:
 // the end of the frame in which the work is done and activation is allowed.
 // Progress runs from 0 to 0.9 while the work goes on, stays at 0.9 while
 // activation is held back, and is 1 once the scene is active.
+//
+// In stepped mode (scripted runs) the worker still does the work, but it
+// stops at each stage it reports and the main thread lets it past one stage
+// per frame, waiting for it when it is behind. What the game sees of a load
+// then depends on frames alone, never on how fast the machine is.
 class AsyncOperation {
 public:
     ~AsyncOperation();  // stops the worker and waits for it
@@ -102,7 +109,9 @@ public:
     const std::string& error() const { return error_; }
     // The worker has finished (prepared or failed) but the main thread may not
     // have seen it yet.
-    bool workFinished() const { return job_->finished.load(std::memory_order_acquire); }
+    bool workFinished() const {
+        return job_->stepped ? stepFinished_ : job_->finished.load(std::memory_order_acquire);
+    }
 
     // Reports this progress instead of the real one from now on, so a loading
     // screen can be looked at (and tested) at any point. Activation still
@@ -117,12 +126,21 @@ private:
         std::atomic<bool> finished{false};
         PreparedScene result;  // written by the worker before `finished`
         std::string error;
+        // Stepped mode: the worker waits at each report until `passed` reaches it.
+        bool stepped = false;  // fixed before the worker starts
+        std::mutex gate;
+        std::condition_variable turn;
+        int reported = 0, passed = 0;  // under `gate`
+        float reportedValue = 0;       // under `gate`
+        bool released = false;         // under `gate`: run freely from now on
     };
     explicit AsyncOperation(std::string name);
     void start();
     void join();
     // Main thread, end of frame: true once there is nothing more to do.
     bool poll();
+    // Stepped mode, once a frame: waits for the worker's next stage and shows it.
+    void step();
     void fail(const std::string& message);
     void releasePictures();
 
@@ -133,6 +151,8 @@ private:
     bool failed_ = false;
     std::string error_;
     float shown_ = -1;
+    float stepProgress_ = 0;     // stepped mode: the progress of the last stage let past
+    bool stepFinished_ = false;  // stepped mode: the worker's end has been let past
 };
 
 // The list of scenes of the game and switching between them.
@@ -157,6 +177,9 @@ public:
     // Whether a background load still has work to do or a scene to activate
     // (a held one that waits for activation counts as settled).
     static bool backgroundLoadBusy();
+    // Background loads started from now on advance one stage a frame (see
+    // AsyncOperation), so a scripted run is exact. Off by default.
+    static void setSteppedLoads(bool stepped);
 
     // Keeps the object's top-level object across scene loads.
     static void dontDestroyOnLoad(GameObject* object);
