@@ -26,9 +26,12 @@ using namespace ph;
 
 bool ChangeFloor::CheckClick() const { return RayCastHepler::CheckClick(gameObject().name); }
 
+// A switch may be shaped by several boxes (stairs follow their steps).
 bool ChangeFloor::pointerInside() const {
-    auto* box = getComponent<BoxCollider2D>();
-    return box && box->overlapPoint(Zephlo::Utilities::MousePosition());
+    const Vec2 p = Zephlo::Utilities::MousePosition();
+    for (BoxCollider2D* box : gameObject().getComponents<BoxCollider2D>())
+        if (box->isActiveAndEnabled() && box->overlapPoint(p)) return true;
+    return false;
 }
 
 void ChangeFloor::onUpdate() {
