@@ -21,26 +21,30 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "platform/push.h"
+#include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
+#include "scenes/backgrounds.h"
+#include "scenes/change_floor.h"
 #include "scenes/drag_camera.h"
 #include "scenes/gates.h"
 #include "scenes/in_game_switch.h"
+#include "scenes/in_game_ui.h"
 #include "scenes/main_menu.h"
 #include "services/agreement.h"
 #include "services/fb_manager.h"
 
 // Every component type of the game, by the name scene files use.
-#define PLAYHOUSE_COMPONENTS(X)                                                                          \
-    X(TagManager) X(MouseOver) X(DraggableItem) X(DropRegions) X(zDepthItem) X(MagnetRegion)              \
-    X(ItemStates) X(MultiItemStates) X(StateChanger) X(Food)                                             \
-    X(ObjectReseter) X(ItemRegenerator) X(InstantiateItem) X(ItemSounds) X(ObjectEnabler)                \
-    X(ObjectCooling) X(ParticleOrder) X(DontDestroy) X(Interactable)                                     \
-    X(Character) X(CharacterInteractable) X(CharacterHolder) X(PickerControls) X(Hands) X(Mouth)         \
-    X(Clothes) X(InteractiveObject)                                                                      \
-    X(HeartOnCharacter)                                                                                  \
-    X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                        \
-    X(InGameScenesSwitch) X(ParentalControlStore)                                                        \
-    X(AgreementHealth) X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+#define PLAYHOUSE_COMPONENTS(X)                                                                         \
+    X(TagManager) X(MouseOver) X(DraggableItem) X(DropRegions) X(zDepthItem) X(MagnetRegion)            \
+    X(ItemStates) X(MultiItemStates) X(StateChanger) X(Food) X(ObjectReseter) X(ItemRegenerator)        \
+    X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
+    X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
+    X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter)             \
+    X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                       \
+    X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
+    X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
+    X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)

@@ -82,7 +82,7 @@ TEST_F(Scenario, TheSameScriptGivesTheSameDumpsHoweverFastTheMachine) {
     EXPECT_EQ(house["scene"], "GamePlay");
     // An item's look and an animator's state are in the dump.
     const json* cup = dumpObject(house, "Kitchen/Items/Cup");
-    const json* rocker = dumpObject(house, "Living Room Furniture/Rocking Chair/Rocker");
+    const json* rocker = dumpObject(house, "Living Room/Places/Rocking Chair/Rocker");
     ASSERT_TRUE(cup && rocker);
     EXPECT_EQ((*cup)["state"], "Empty");
     EXPECT_EQ((*rocker)["animator"], "Still");
