@@ -41,6 +41,7 @@ std::atomic<unsigned> g_spriteGeneration{1};
 void readManifest(Store& s) {
     if (s.manifestRead) return;
     s.manifestRead = true;
+    s.manifestOk = false;  // also after a change of folders
     s.manifestProblem.clear();
     const std::string file = s.build + "/art/manifest.json";
     std::ifstream in(file, std::ios::binary);
