@@ -307,16 +307,9 @@ const ErrorCase kErrorCases[] = {
     {"UnknownKey", R"([{"name": "Room", "children": [{"name": "Shelf", "colour": "red"}]}])",
      {"Room/Shelf", "colour", "unknown key"}},
     {"SetOnPlainObject", R"([{"name": "Room", "set": {"SceneFileProbe.count": 1}}])", {"Room", "set"}},
-    // Values that would be cast or half read.
-    {"EnumOutOfRange", R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "mood": 3}]}])",
-     {"Room", "SceneFileProbe.mood", "0 to 2"}},
+    // Values that would be cast (more in the scene-loading table, run through both ways of loading).
     {"NegativeEnum", R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "mood": -1}]}])",
      {"Room", "SceneFileProbe.mood", "0 to 2"}},
-    {"ColourWithANonHexDigit", R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "tint": "#1z2233"}]}])",
-     {"Room", "SceneFileProbe.tint", "colour"}},
-    {"WholeNumberTooBigForTheField",
-     R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "count": 99999999999}]}])",
-     {"Room", "SceneFileProbe.count", "out of range"}},
     {"WholeNumberInAListTooSmall",
      R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "numbers": [1, -99999999999]}]}])",
      {"Room", "SceneFileProbe.numbers", "out of range"}},

@@ -141,8 +141,10 @@ TEST_F(SceneLoading, BrokenSceneInABackgroundLoadIsReportedOnTheMainThreadWithFi
          {"scenes/Broken.json", "Room", "unknown component \"Teapot\""}},
         {"missing template", R"({"objects": [{"name": "Room", "children": [{"template": "NoSuchThing"}]}]})",
          {"scenes/Broken.json", "Room", "template", "templates/NoSuchThing.json"}},
-        {"bad value, found when building", R"({"objects": [{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": "front"}]}]})",
-         {"scenes/Broken.json", "Room", "SpriteRenderer.sortingOrder", "whole number"}, false},
+        {"bad value", R"({"objects": [{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": "front"}]}]})",
+         {"scenes/Broken.json", "Room", "SpriteRenderer.sortingOrder", "whole number"}},
+        {"reference, found when building", R"({"objects": [{"name": "Room", "components": [{"type": "Button", "target": "Nowhere"}]}]})",
+         {"scenes/Broken.json", "Room", "Button.target", "\"Nowhere\" does not resolve"}, false},
         {"not JSON", R"({"objects": [)", {"scenes/Broken.json", "not valid JSON"}},
     };
     for (const Case& c : cases) {
