@@ -506,10 +506,14 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
     if (!prepared) {
         Rules rules(templates);
         std::string base = parent ? world.pathOf(&parent->gameObject()) : "";
-        if (asTemplateCopy)
-            rules.object(list, label, base);
-        else
-            rules.objects(list, label, base);
+        try {
+            if (asTemplateCopy)
+                rules.object(list, label, base);
+            else
+                rules.objects(list, label, base);
+        } catch (const nlohmann::json::exception& e) {
+            throw LoadError(label + ": " + e.what());  // a fault no rule foresaw is still a load error
+        }
         prepared = &templates;
     }
     Context ctx{world, label, prepared};
@@ -529,7 +533,11 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
     } catch (...) {
         for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it)
             if (alive(*it)) world.destroyImmediate(*it);
-        throw;
+        try {
+            throw;
+        } catch (const nlohmann::json::exception& e) {
+            throw LoadError(ctx.file + ": " + e.what());  // a fault no rule foresaw is still a load error
+        }
     }
     if (options.beforeWake) options.beforeWake(built);
     for (GameObject* g : built) world.activate(g);
@@ -563,7 +571,6 @@ json serializeObject(GameObject& g) {
     o["children"] = kids;
     return o;
 }
-
 
 void releaseHeld(PreparedScene& scene) {
     if (!scene.picturesHeld) return;
@@ -622,7 +629,11 @@ PreparedScene SceneLoader::prepare(const std::string& sceneName, bool decodePict
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(file + ": expected {\"objects\": [...]}");
     Rules rules(out.templates, progress, cancel);
-    rules.objects(doc["objects"], file);
+    try {
+        rules.objects(doc["objects"], file);
+    } catch (const nlohmann::json::exception& e) {
+        throw LoadError(file + ": " + e.what());  // a fault no rule foresaw is still a load error
+    }
     if (cancelled()) return {};
     out.pictures = picturesNamed(out.document, out.templates);
     report(0.3f);
