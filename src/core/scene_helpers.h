@@ -77,6 +77,7 @@ private:
 };
 
 enum class EnableOn { awake = 0, start = 1 };
+constexpr int enumCount(EnableOn) { return 2; }
 
 class ObjectEnabler : public ph::Component {
 public:
