@@ -405,11 +405,11 @@ def interface():
     write("ui/menu_backdrop", svg(1920, 1080,
         '  <rect width="1920" height="1080" fill="#fbe7c6"/>\n'
         + "".join(f'  <circle cx="{x}" cy="{y}" r="{r}" fill="#f6d7a8"/>\n' for x, y, r in ((200, 180, 120), (1700, 240, 160), (420, 900, 180), (1500, 880, 140), (960, 120, 80))) +
-        ink('    <path d="M660,700 L960,420 L1260,700 Z" fill="#e07a5f"/>\n'
+        '  <g transform="translate(384,-110) scale(0.6)">\n' + ink('    <path d="M660,700 L960,420 L1260,700 Z" fill="#e07a5f"/>\n'
             '    <rect x="720" y="690" width="480" height="300" rx="12" fill="#f9f1e4"/>\n'
             '    <rect x="780" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/><rect x="1020" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/>\n'
             '    <rect x="910" y="860" width="100" height="130" rx="10" fill="#8fc1b5"/>\n'
-            '    <path d="M660,990 H1260" stroke-width="8"/>\n'), pivot="0.5 0.5", note="the in-game menu's backdrop: a little house"))
+            '    <path d="M660,990 H1260" stroke-width="8"/>\n') + '  </g>\n', pivot="0.5 0.5", note="the in-game menu's backdrop: a little house over the buttons"))
 
 
 def main():
