@@ -59,6 +59,9 @@ def wall(base, motif, kind, board, board_line, rail, extras):
                 f'    <path d="' + " ".join(f"M{x},652 V782" for x in range(64, 1920, 128)) +
                 f'" stroke="{board_line}" stroke-width="4"/>\n'
                 f'    <rect x="-10" y="622" width="1940" height="24" rx="8" fill="{rail}"/>\n')
+    # the wall edge where the room on the left ends
+    body += ink('    <rect x="-10" y="-10" width="44" height="1100" fill="#efdcbd"/>\n'
+                '    <path d="M14,-10 V1090" stroke="#f8ecd6" stroke-width="6"/>\n')
     return svg(1920, 1080, defs + body + extras, note="a room's back wall; the floor strip covers its lowest 300")
 
 
@@ -210,7 +213,7 @@ def garden():
 
 def nursery():
     extras = ink(window(1000, 150, 420, 380, "#f6b3bf", "#e08d9c") +
-                 frame(1560, 110, 200, 150, '    <path d="M1610,230 Q1660,150 1710,230 Z" fill="#f6b3bf"/><circle cx="1660" cy="170" r="16" fill="#f7d36b"/>\n') +
+                 frame(90, 150, 200, 150, '    <path d="M140,270 Q190,190 240,270 Z" fill="#f6b3bf"/><circle cx="190" cy="210" r="16" fill="#f7d36b"/>\n') +
                  # a mobile of stars hanging from the ceiling over the crib
                  '    <path d="M400,0 V120 M320,120 H480" fill="none"/>\n'
                  '    <path d="M320,120 V170 M400,120 V200 M480,120 V160" fill="none" stroke-width="3"/>\n'
