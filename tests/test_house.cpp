@@ -13,6 +13,7 @@
 #include "platform/tween.h"
 #include "scenario_fixture.h"
 #include "scenes/change_floor.h"
+#include "scenes/in_game_switch.h"
 
 using namespace ph;
 
@@ -346,3 +347,55 @@ INSTANTIATE_TEST_SUITE_P(House, RoomTemplates,
                          ::testing::Values("garden", "kitchen", "living_room", "bathroom", "nursery", "bedroom",
                                            "kids_room", "playroom"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---------------------------------------------------------------- buttons a small finger can hit
+
+TEST_F(Scenario, EveryInterfaceButtonIsAtLeast96UnitsAcross) {
+    PlayResult house = play("wait 0.3\n");
+    PlayResult r = play("wait 0.3\ntap @UI/MenuButton\nwait 0.3\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    int buttons = 0;
+    for (const json* dump : {&house.dump, &r.dump})
+        for (const json& o : (*dump)["objects"]) {
+            if (!o["fields"].contains("Button")) continue;
+            const json& size = o["fields"]["RectTransform"]["size"];
+            EXPECT_GE(std::min(size[0].get<float>(), size[1].get<float>()), 96) << o["path"];
+            ++buttons;
+        }
+    EXPECT_GE(buttons, 7) << "the house's and the menu's buttons were looked at";
+}
+
+// ---------------------------------------------------------------- the tracker and the menu
+
+class RoomTracker : public RoomTest {};
+
+TEST_F(RoomTracker, TheMenuCountsAsAChangeButIsNotReported) {
+    GameObject* kitchen = world.createObject("Kitchen");
+    GameObject* hall = world.createObject("Hall");
+    hall->transform().setPosition({1920, 0, 0});
+    auto* sw = world.createObject("Switch")->addComponent<InGameScenesSwitch>();
+    auto* tracker = world.createObject("Tracker")->addComponent<AnalyticsTrackRooms>();
+    tracker->Rooms = {kitchen, hall};
+    tracker->MainMenu = &sw->gameObject();
+    int changes = 0;
+    tracker->OnRoomChange = [&] { ++changes; };
+    frames(70);
+    EXPECT_EQ(tracker->cRoom, "Kitchen");
+    EXPECT_EQ(changes, 1);
+    cameraObject->transform().setPosition({400, 0, -10});
+    frames(70);
+    EXPECT_EQ(changes, 1) << "still nearest the kitchen";
+    sw->InMenu = true;
+    frames(70);
+    EXPECT_EQ(tracker->cRoom, "MainMenu");
+    EXPECT_EQ(tracker->currentScreen, "MainMenu");
+    EXPECT_EQ(changes, 2);
+    sw->InMenu = false;
+    cameraObject->transform().setPosition({1900, 0, -10});
+    frames(70);
+    EXPECT_EQ(tracker->cRoom, "Hall");
+    EXPECT_EQ(changes, 3);
+    int reported = 0;
+    for (const std::string& l : Log::lines()) reported += l.rfind("currentRoom: ", 0) == 0;
+    EXPECT_EQ(reported, 2) << "the kitchen and the hall, not the menu";
+}

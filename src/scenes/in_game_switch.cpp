@@ -50,7 +50,10 @@ void InGameScenesSwitch::LoadInGameMenu() {
 void InGameScenesSwitch::CloseInGameMenu() {
     if (InGameMainMenu* menu = alive(InGameMainMenu::instance) ? InGameMainMenu::instance : nullptr)
         menu->CloseInGameMenu();
-    destroy(world(), InGameMenu);
+    // The menu's own button usually asks for this: the menu, now hidden, goes
+    // at the end of the frame, once its button has finished its click.
+    if (alive(InGameMenu)) world().destroy(InGameMenu);
+    InGameMenu = nullptr;
     if (!alive(backgroundImages)) buildBackground();
     InMenu = false;
 }
