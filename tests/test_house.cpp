@@ -340,7 +340,9 @@ TEST_P(RoomTemplates, RegionsAndPlacesLieInsideTheRoom) {
     }
     EXPECT_EQ(ground, 1) << "one floor to stand on";
     EXPECT_GT(regions, 1) << "a surface besides the floor";
-    if (std::string(GetParam()) != "bathroom") EXPECT_GT(places, 0) << "somewhere to sit, lie or stand";
+    if (std::string(GetParam()) != "bathroom") {
+        EXPECT_GT(places, 0) << "somewhere to sit, lie or stand";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(House, RoomTemplates,
