@@ -2,18 +2,12 @@
 
 #include "core/scene_helpers.h"
 #include "platform/reflect.h"
-#include "platform/scene.h"
 #include "platform/world.h"
 
 using namespace ph;
 
 void RewindSound::onCreate() {
-    if (alive(instance) && instance != this) {
-        world().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    SceneManager::dontDestroyOnLoad(&gameObject());
+    if (keepFirstForTheRun(*this, instance)) instance = this;
 }
 
 RewindSound::~RewindSound() {
