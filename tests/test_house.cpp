@@ -401,3 +401,19 @@ TEST_F(RoomTracker, TheMenuCountsAsAChangeButIsNotReported) {
     for (const std::string& l : Log::lines()) reported += l.rfind("currentRoom: ", 0) == 0;
     EXPECT_EQ(reported, 2) << "the kitchen and the hall, not the menu";
 }
+
+TEST_F(Scenario, ALowEndFloorChangeEndingBehindTheMenuLeavesOneBackground) {
+    PlayResult r = play(kToLivingRoom + "tap 1560 600\nwait 0.2\nkey escape\nwait 1\n" + "dump " +
+                            (dir / "menu.json").string() + "\ntap @InGameMenu(Clone)/Back\nwait 0.5\n",
+                        "--low-end");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::ifstream in(dir / "menu.json");
+    json menu = json::parse(in);
+    EXPECT_FALSE(anyPathContains(menu, "BackgroundImages")) << "nothing rebuilt behind the menu";
+    EXPECT_FLOAT_EQ(cameraY(r.dump), 1200);
+    int sets = 0;
+    for (const json& o : r.dump["objects"]) sets += o["name"] == "BackgroundImages(Clone)";
+    EXPECT_EQ(sets, 1);
+    EXPECT_TRUE(anyPathContains(r.dump, "Floor1_BG")) << "the floor the camera came to";
+    EXPECT_FALSE(anyPathContains(r.dump, "Floor0_BG"));
+}

@@ -69,6 +69,9 @@ void InGameScenesSwitch::LoadGameBg() {
 }
 
 void InGameScenesSwitch::ReloadGameBG() {
+    // A low-end floor change that ends behind the menu: closing the menu
+    // builds the house's background, so two are never alive at once.
+    if (InMenu) return;
     dropBackground();
     Assets::unloadUnusedAssets();
     buildBackground();
