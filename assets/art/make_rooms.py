@@ -312,7 +312,7 @@ def playroom():
                  '    <path d="M250,560 A210,210 0 0 1 670,560" fill="none" stroke="#f7d36b" stroke-width="50"/>\n'
                  '    <path d="M300,560 A160,160 0 0 1 620,560" fill="none" stroke="#9fd3c7" stroke-width="50"/>\n'
                  '    <circle cx="200" cy="560" r="40" fill="#ffffff"/><circle cx="720" cy="560" r="40" fill="#ffffff"/>\n'
-                 '    <path d="M1760,0 V60" fill="none"/><path d="M1700,110 Q1700,60 1760,60 Q1820,60 1820,110 Z" fill="#f0a35e"/>\n'
+                 '    <path d="M980,0 V60" fill="none"/><path d="M920,110 Q920,60 980,60 Q1040,60 1040,110 Z" fill="#f0a35e"/>\n'
                  '    <rect x="1740" y="300" width="56" height="84" rx="12" fill="#fbf6ec"/><rect x="1758" y="318" width="20" height="30" rx="6" fill="#e8b74a"/>\n')
     write("playroom/wall", wall("#fff1d6", "#fbe2b3", "stripes", "#f9f1e4", "#e8d6bd", "#f0a35e", extras))
     write("playroom/floor", floor(carpet("#cfe3ef", "#b4cfdf"), "#9cbcd0", edge="#7e9fb3"))
@@ -340,6 +340,23 @@ def playroom():
         '    <text x="128" y="172" font-family="sans-serif" font-size="40" font-weight="bold" text-anchor="middle" fill="#fbf6ec" stroke="none">B</text>\n'
         '    <text x="88" y="92" font-family="sans-serif" font-size="40" font-weight="bold" text-anchor="middle" fill="#fbf6ec" stroke="none">C</text>\n'), note="a stack of letter blocks"))
 
+    write("playroom/ball", svg(120, 120, ink(
+        '    <circle cx="60" cy="60" r="54" fill="#ef7f86"/>\n'
+        '    <path d="M10,50 Q60,70 110,50 M14,80 Q60,98 106,80" fill="none" stroke="#fbf6ec" stroke-width="12"/>\n'
+        '    <circle cx="60" cy="60" r="54" fill="none"/>\n'
+        '    <path d="M30,30 A36,36 0 0 1 56,16" fill="none" stroke="#fbf6ec" stroke-width="7" opacity="0.8"/>\n'), note="a striped ball"))
+    write("playroom/teddy", svg(190, 230, ink(
+        '    <circle cx="45" cy="40" r="26" fill="#c98b5a"/><circle cx="145" cy="40" r="26" fill="#c98b5a"/>\n'
+        '    <circle cx="45" cy="40" r="12" fill="#eab989"/><circle cx="145" cy="40" r="12" fill="#eab989"/>\n'
+        '    <ellipse cx="95" cy="170" rx="62" ry="56" fill="#c98b5a"/>\n'
+        '    <ellipse cx="95" cy="178" rx="32" ry="30" fill="#eab989"/>\n'
+        '    <ellipse cx="36" cy="206" rx="26" ry="20" fill="#c98b5a"/><ellipse cx="154" cy="206" rx="26" ry="20" fill="#c98b5a"/>\n'
+        '    <circle cx="95" cy="78" r="56" fill="#c98b5a"/>\n'
+        '    <ellipse cx="95" cy="96" rx="24" ry="18" fill="#eab989"/>\n'
+        '    <ellipse cx="95" cy="88" rx="9" ry="7" fill="#4a3a35"/>\n'
+        '    <path d="M86,104 Q95,112 104,104" fill="none" stroke-width="4"/>\n'
+        '    <circle cx="74" cy="66" r="6" fill="#4a3a35"/><circle cx="116" cy="66" r="6" fill="#4a3a35"/>\n'
+        '    <path d="M70,132 L95,146 L120,132 L120,152 L95,140 L70,152 Z" fill="#ef7f86" stroke-width="4"/>\n'), note="a teddy bear sitting"))
 
 # ---------------------------------------------------------------- stairs and the slab between floors
 
