@@ -124,6 +124,10 @@ TEST_F(Scenario, TheMenuSwapsTheHouseBackgroundOutAndBack) {
     EXPECT_TRUE(anyPathContains(back.dump, "BackgroundImages(Clone)/Floor0_BG(Clone)/Kitchen BG"));
     EXPECT_EQ((*object(back.dump, "UI"))["fields"]["Canvas"]["renderMode"], 0);
     EXPECT_EQ((*object(back.dump, "Main Camera"))["fields"]["MouseOver"].value("enabled", false), true);
+
+    PlayResult home = play("wait 0.3\ntap @UI/MenuButton\nwait 0.3\ntap @InGameMenu(Clone)/Home\nwait 0.5\n");
+    ASSERT_EQ(home.exitCode, 0) << home.stderrText;
+    EXPECT_EQ(home.dump["scene"], "MainMenu") << "the home button leads back to the main menu";
 }
 
 TEST_F(Scenario, SomethingHeldWhenTheMenuOpensIsKeptAndLetGoInTheHouse) {
