@@ -429,7 +429,7 @@ def interface():
             '    <rect x="720" y="690" width="480" height="300" rx="12" fill="#f9f1e4"/>\n'
             '    <rect x="780" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/><rect x="1020" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/>\n'
             '    <rect x="910" y="860" width="100" height="130" rx="10" fill="#8fc1b5"/>\n'
-            '    <path d="M660,990 H1260" stroke-width="8"/>\n') + '  </g>\n', pivot="0.5 0.5", note="the in-game menu's backdrop: a little house over the buttons"))
+            '    <path d="M660,990 H1260" stroke-width="12"/>\n', 8) + '  </g>\n', pivot="0.5 0.5", note="the in-game menu's backdrop: a little house over the buttons"))
 
 
 def main():
