@@ -292,8 +292,12 @@ TEST_F(FloorSwitches, ACarriedThingChangesFloorOnceUntilItLeavesTheStairs) {
     pointer({-150, -200}, true);
     pointer({0, -200}, true);
     EXPECT_EQ(ChangeFloor::currentFloor, "Landing") << "left the stairs and came back";
-    EXPECT_FALSE(c->moving());
+    frames(3);
+    ChangeFloor::currentFloor = "Floor0";
     DraggableItem::current = nullptr;
+    pointer({0, -200}, false);
+    EXPECT_EQ(ChangeFloor::currentFloor, "Floor0") << "letting go of what the stairs just brought does not send it back";
+    EXPECT_FALSE(c->moving());
 }
 
 // ---------------------------------------------------------------- each room alone
