@@ -43,8 +43,7 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, int pixelS
                                              float lineSpacing = 1.0f);
 
 // The face for a text (see above) at a pixel size; null below one pixel or
-// when no font file
-// opens. Fonts stay open for the run.
+// when no font file opens. Fonts stay open for the run.
 TTF_Font* fontFor(bool cjk, int pixelSize);
 bool needsCjkFace(const std::string& text);
 void closeFonts();
