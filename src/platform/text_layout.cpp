@@ -61,6 +61,13 @@ std::vector<Glyph> decode(const std::string& s, size_t from, size_t to) {
             }
             cp = (cp << 6) | (cc & 0x3F);
         }
+        // An overlong form (a blank or line end in disguise), a surrogate or a
+        // code point beyond Unicode is broken too.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (len > 1 && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+            len = 1;
+            cp = c;
+        }
         out.push_back({cp, i, i + static_cast<size_t>(len)});
         i += static_cast<size_t>(len);
     }
