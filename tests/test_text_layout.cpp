@@ -32,7 +32,7 @@ TEST(LineLayoutEdges, AnyBoxLaysOutEveryByteOnce) {
         {"BrokenUtf8", std::string("a\xff\xc3(b\xe4\xb8", 7), 30, 3, {}},
         {"TruncatedSequenceAtTheEnd", std::string("\xe4\xb8\x80\xe4", 4), 30, 1, {}},
         {"LoneContinuationBytes", std::string("\x80\x80\x80", 3), 30, 1, {}},
-        {"OverlongBlankIsNoBlank", std::string("a\xc0\x89\xe0\x80\xa0b", 7), 30, 1, {}},
+        {"OverlongBlankIsNoBlank", std::string("a\xc0\x89\xe0\x80\xa0" "b", 7), 30, 1, {}},
         {"SurrogateAndBeyondUnicode", std::string("\xed\xa0\x80\xf4\x90\x80\x80", 7), 30, 1, {}},
         {"EmbeddedNul", std::string("a\0b", 3), 30, 2, {}},
     };
