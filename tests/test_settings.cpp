@@ -338,9 +338,21 @@ std::map<std::string, std::string> inReadOnlyChild(const std::string& dir,
 TEST_F(SettingsTest, AStoreThatCanOnlyBeReadGivesItsValuesAndKeepsWritesForTheRun) {
     struct Case {
         const char* what;
-        std::function<void(const std::string&)> damage;  // null: a sound store
+        std::function<void(const std::string&)> alter;  // null: a sound store, closed
     } cases[] = {
         {"sound", nullptr},
+        {"its last writes still in the journal", [this](const std::string&) {
+             // A run that ended without closing the store leaves its journal.
+             pid_t pid = ::fork();
+             if (pid == 0) {
+                 Settings::open(dir_);
+                 ::_exit(Settings::setInt("HeartsCount", 3) ? 0 : 1);
+             }
+             int status = 0;
+             ::waitpid(pid, &status, 0);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             ASSERT_TRUE(fs::exists(db() + "-wal"));
+         }},
         {"damaged past its first page", [](const std::string& f) {
              std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
              io.seekp(0, std::ios::end);
@@ -363,7 +375,7 @@ TEST_F(SettingsTest, AStoreThatCanOnlyBeReadGivesItsValuesAndKeepsWritesForTheRu
         ASSERT_GT(fs::file_size(db()), 8u * 4096);
         ASSERT_FALSE(fs::exists(db() + "-wal"));
         ASSERT_FALSE(fs::exists(db() + "-journal"));
-        if (c.damage) c.damage(db());
+        if (c.alter) c.alter(db());
         const std::string before = slurp(db());
 
         auto got = inReadOnlyChild(dir_, [&](std::map<std::string, std::string>& out) {
@@ -373,6 +385,7 @@ TEST_F(SettingsTest, AStoreThatCanOnlyBeReadGivesItsValuesAndKeepsWritesForTheRu
             out["Agreed"] = std::to_string(Settings::getInt("Agreed", -1));
             out["DeviceId"] = Settings::getString("DeviceId", "none");
             out["Volume"] = std::to_string(Settings::getFloat("Volume", -1));
+            out["HeartsCount before"] = std::to_string(Settings::getInt("HeartsCount", -1));
             out["write"] = std::to_string(Settings::setInt("HeartsCount", 4));
             out["write again"] = std::to_string(Settings::setInt("HeartsCount", 5));
             out["delete"] = std::to_string(Settings::deleteKey("DeviceId"));
@@ -388,6 +401,7 @@ TEST_F(SettingsTest, AStoreThatCanOnlyBeReadGivesItsValuesAndKeepsWritesForTheRu
         EXPECT_EQ(got["Agreed"], "1") << "the player who agreed is not asked again";
         EXPECT_EQ(got["DeviceId"], "7c1e") << "the device keeps its id";
         EXPECT_EQ(got["Volume"], std::to_string(0.25f));
+        EXPECT_EQ(got["HeartsCount before"], fs::exists(db() + "-wal") ? "3" : "-1");
         EXPECT_EQ(got["write"], "0") << "a write that cannot be stored says so";
         EXPECT_EQ(got["write again"], "0");
         EXPECT_EQ(got["delete"], "0");

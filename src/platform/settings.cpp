@@ -90,6 +90,11 @@ Attempt openInto(Store& s, const std::string& file) {
     }
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, 2000);
+    // A write-protected file opens for reading only; every write would fail.
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        finalizeAll(s);
+        return {Outcome::Unusable, "the file is write-protected"};
+    }
 
     auto exec = [&](const char* sql) { return sqlite3_exec(s.db, sql, nullptr, nullptr, nullptr); };
 
