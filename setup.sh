@@ -53,9 +53,9 @@ run_tests() {
 }
 
 # ---------------------------------------------------------------- fuzzing
-# The targets are fuzz/<name>.cpp, built in build-fuzz with clang; each runs on
-# tests/fuzz/<name>/ (the kept corpus) plus build-fuzz/corpus/<name>/ (what
-# runs found, kept between runs). Crashing inputs land in
+# The targets are fuzz/<name>.cpp (words to try in fuzz/<name>.dict), built in
+# build-fuzz with clang; each runs on tests/fuzz/<name>/ (the kept corpus)
+# plus build-fuzz/corpus/<name>/ (what runs found, kept between runs). Crashing inputs land in
 # build-fuzz/artifacts/<name>/; inputs that crash in code being mended
 # elsewhere wait in tests/fuzz/known/<name>/ and are only reported.
 fuzz_targets() {
@@ -81,6 +81,8 @@ run_fuzzers() {
     mkdir -p "build-fuzz/corpus/$name" "build-fuzz/artifacts/$name" build-fuzz/logs "tests/fuzz/$name"
     local args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1
                 -artifact_prefix="build-fuzz/artifacts/$name/")
+    # A target's words (its format's keys and the game's names) speed the search.
+    [[ -f fuzz/$name.dict ]] && args+=(-dict="fuzz/$name.dict")
     [[ $mode == explore ]] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
     "$bin" "${args[@]}" "build-fuzz/corpus/$name" "tests/fuzz/$name" >"$log" 2>&1 &
     pids[$name]=$!
