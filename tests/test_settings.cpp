@@ -278,6 +278,27 @@ TEST_F(SettingsTest, ValuesStillReadableInADamagedStoreAreKept) {
     EXPECT_EQ(integrityOf(db()), "ok");
 }
 
+TEST_F(SettingsTest, AStoreWhoseHeaderForbidsWritingIsSetAsideWithItsValues) {
+    Settings::setInt("HeartsCount", 6);
+    Settings::setString("gift.teddy", "1");
+    Settings::close();
+    {
+        // The format's write version, as a later release of the format would set it.
+        std::fstream f(db(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put('\x03');
+    }
+    Log::clear();
+    EXPECT_TRUE(Settings::open(dir_));
+    EXPECT_TRUE(logHas("### SETTINGS: the settings store was damaged"));
+    EXPECT_EQ(asideFiles(dir_).size(), 1u);
+    EXPECT_EQ(Settings::getInt("HeartsCount"), 6);
+    EXPECT_EQ(Settings::getString("gift.teddy"), "1");
+    EXPECT_TRUE(Settings::setInt("HeartsCount", 7)) << "the new store takes writes";
+    reopen();
+    EXPECT_EQ(Settings::getInt("HeartsCount"), 7);
+}
+
 TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsNotSetAside) {
     Settings::close();
     fs::remove(db());

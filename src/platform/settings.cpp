@@ -90,11 +90,6 @@ Attempt openInto(Store& s, const std::string& file) {
     }
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, 2000);
-    // A write-protected file opens for reading only; every write would fail.
-    if (sqlite3_db_readonly(s.db, "main") == 1) {
-        finalizeAll(s);
-        return {Outcome::Unusable, "the file is write-protected"};
-    }
 
     auto exec = [&](const char* sql) { return sqlite3_exec(s.db, sql, nullptr, nullptr, nullptr); };
 
@@ -113,6 +108,14 @@ Attempt openInto(Store& s, const std::string& file) {
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failure(s.db, rc);
     if (verdict != "ok") return {Outcome::Damaged, "integrity check: " + verdict};
+    // A file open for reading only (known once it has been read) would fail
+    // every write. When we may write it, its own header forbids writing (a
+    // later format): that is damage.
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        if (::access(file.c_str(), W_OK) == 0) return {Outcome::Damaged, "the file does not allow writing"};
+        finalizeAll(s);
+        return {Outcome::Unusable, "the file is write-protected"};
+    }
 
     rc = exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
     if (rc != SQLITE_OK) return failure(s.db, rc);

@@ -5,10 +5,10 @@
 // call returns: a value whose write returned true survives the process being
 // killed at any later moment, and a kill during a write leaves the store
 // readable. A store found damaged at open (not a database, failing its
-// integrity check, a foreign table layout) is renamed aside to
-// "settings.db.damaged-<time>", logged, and replaced by a new store holding
-// whatever values could still be read from the old one, so the game always
-// starts. A store that can be read but not written (a read-only data
+// integrity check, a foreign table layout, a header that forbids writing) is
+// renamed aside to "settings.db.damaged-<time>", logged, and replaced by a new
+// store holding whatever values could still be read from the old one, so the
+// game always starts. A store that can be read but not written (a read-only data
 // directory) gives its values, and this run's writes are kept in memory and
 // return false, the first of them logging why.
 //
