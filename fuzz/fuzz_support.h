@@ -3,8 +3,10 @@
 // (a crash libFuzzer keeps, like any other).
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,19 +16,33 @@
 
 namespace fuzz {
 
-// A fresh folder under the temporary directory, removed at exit.
+// A fresh folder under the temporary directory, named after this process.
+// Runs often end without exit handlers (crashes, timeouts, the workers of a
+// forking run), so each start also removes the folders of processes gone.
 inline const std::filesystem::path& scratch() {
     static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "playhouse-fuzz-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) {
-            std::perror("mkdtemp");
+        namespace fs = std::filesystem;
+        const std::string prefix = "playhouse-fuzz-";
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            char* end = nullptr;
+            long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+            if (pid > 0 && *end == '\0' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove_all(e.path(), ec);
+        }
+        fs::path made = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        fs::remove_all(made, ec);
+        if (!fs::create_directories(made, ec)) {
+            std::fprintf(stderr, "fuzz: cannot make %s\n", made.c_str());
             std::abort();
         }
         std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(scratch(), ec);
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch(), ignored);
         });
-        return std::filesystem::path(tmpl);
+        return made;
     }();
     return dir;
 }
