@@ -105,7 +105,8 @@ run_fuzzers() {
   for known in tests/fuzz/known/*/*; do
     [[ -f $known ]] || continue
     name=$(basename "$(dirname "$known")")
-    if build-fuzz/fuzz_"$name" -timeout=30 "$known" >/dev/null 2>&1; then
+    # In a subshell, so a crash is not also reported by this shell.
+    if (build-fuzz/fuzz_"$name" -timeout=10 "$known") >/dev/null 2>&1; then
       echo "fuzz $name: $known no longer fails; move it into tests/fuzz/$name/"
     else
       echo "fuzz $name: $known still fails (a known fault mended elsewhere)"
