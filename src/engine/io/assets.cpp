@@ -50,7 +50,9 @@ void readManifest(Store& s) {
     try {
         nlohmann::json j = Assets::parseJson(text.str(), file);
         if (!j.is_object()) throw AssetError(file + ": expected an object of pictures by name");
-        for (auto& [name, v] : j.items()) {
+        for (auto& item : j.items()) {
+            const std::string& name = item.key();
+            const nlohmann::json& v = item.value();
             auto number = [&](const nlohmann::json& n, const char* field) {
                 if (!n.is_number()) throw AssetError(file + ": " + name + ": " + field + ": expected a number");
                 return n.get<float>();

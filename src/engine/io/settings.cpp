@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -30,6 +31,10 @@ struct Row {
 struct Store {
     sqlite3* db = nullptr;
     std::string file;  // empty when the store lives in memory
+    // The file could only be read: its values were copied into a store in
+    // memory, which takes this run's writes; they are reported as failed.
+    bool readOnly = false;
+    bool toldReadOnly = false;  // the first failed write said why; later ones are quiet
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
@@ -61,6 +66,8 @@ void finalizeAll(Store& s) {
     if (s.db) sqlite3_close_v2(s.db);
     s.db = nullptr;
     s.file.clear();
+    s.readOnly = false;
+    s.toldReadOnly = false;
 }
 
 Attempt failure(sqlite3* db, int rc, Outcome forced = Outcome::Ok) {
@@ -101,6 +108,14 @@ Attempt openInto(Store& s, const std::string& file) {
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failure(s.db, rc);
     if (verdict != "ok") return {Outcome::Damaged, "integrity check: " + verdict};
+    // A file open for reading only (known once it has been read) would fail
+    // every write. When we may write it, its own header forbids writing (a
+    // later format): that is damage.
+    if (sqlite3_db_readonly(s.db, "main") == 1) {
+        if (::access(file.c_str(), W_OK) == 0) return {Outcome::Damaged, "the file does not allow writing"};
+        finalizeAll(s);
+        return {Outcome::Unusable, "the file is write-protected"};
+    }
 
     rc = exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
     if (rc != SQLITE_OK) return failure(s.db, rc);
@@ -137,7 +152,9 @@ std::vector<Row> salvage(sqlite3* db) {
     while (sqlite3_step(st) == SQLITE_ROW) {
         if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
         Row r;
-        r.key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        // Keys are bound with their length and may hold any byte.
+        r.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                     static_cast<size_t>(sqlite3_column_bytes(st, 0)));
         switch (sqlite3_column_type(st, 1)) {
             case SQLITE_INTEGER: r.value = static_cast<long long>(sqlite3_column_int64(st, 1)); break;
             case SQLITE_FLOAT: r.value = sqlite3_column_double(st, 1); break;
@@ -183,6 +200,47 @@ bool setAside(const std::string& file, std::string& aside) {
     return true;
 }
 
+// A file name as an SQLite URI path.
+std::string uriOf(const std::string& file) {
+    std::string out = "file:";
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char esc[4];
+            std::snprintf(esc, sizeof esc, "%%%02X", c);
+            out += esc;
+        }
+    }
+    return out;
+}
+
+// The values of a store that cannot be opened for writing (a read-only data
+// directory, say), read without writing anything beside it. A store in WAL
+// mode needs its index file to be read, which a read-only folder cannot get;
+// with no journal beside it the file alone holds every committed value, so it
+// is then read as unchangeable. Empty when even that fails.
+std::optional<std::vector<Row>> readOnlyRows(const std::string& file) {
+    if (!fileExists(file)) return std::nullopt;
+    bool journals = fileExists(file + "-wal") || fileExists(file + "-journal");
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        if (std::string(query) == "?immutable=1" && journals) break;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2((uriOf(file) + query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::optional<std::vector<Row>> rows;
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            // A first read shows whether the file can be read this way at all.
+            rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+            if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) rows = salvage(db);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(db);
+        if (rows) return rows;
+    }
+    return std::nullopt;
+}
+
 bool stepDone(sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -214,8 +272,12 @@ bool openLocked(const std::string& dataDir) {
     Attempt a = openInto(g_store, file);
     if (a.outcome == Outcome::Ok) return true;
 
+    // Whatever could be read from the file is kept, wherever the store ends up.
+    std::vector<Row> rows;
+    bool readable = false;
     if (a.outcome == Outcome::Damaged) {
-        std::vector<Row> rows = salvage(g_store.db);
+        rows = salvage(g_store.db);
+        readable = true;
         finalizeAll(g_store);
         std::string aside;
         if (setAside(file, aside)) {
@@ -236,9 +298,33 @@ bool openLocked(const std::string& dataDir) {
         }
     } else {
         finalizeAll(g_store);
+        if (auto found = readOnlyRows(file)) {
+            rows = std::move(*found);
+            readable = true;
+        }
+    }
+    openInto(g_store, ":memory:");
+    if (readable && g_store.db) {
+        sqlite3_exec(g_store.db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const Row& r : rows) putLocked(r.key, r.value);
+        sqlite3_exec(g_store.db, "COMMIT", nullptr, nullptr, nullptr);
+        g_store.readOnly = true;
+        g_store.file = file;
+        Log::line("### SETTINGS: " + file + " can only be read (" + a.reason + "); its " + std::to_string(rows.size()) +
+                  " values are used and changes are kept in memory for this run");
+        return true;
     }
     Log::line("### SETTINGS: cannot use " + file + " (" + a.reason + "); settings are kept in memory for this run");
-    openInto(g_store, ":memory:");
+    return false;
+}
+
+// A write that went into a read-only store's memory: kept for the run, but
+// not stored, which the first such write logs.
+bool notStoredLocked(std::string_view key) {
+    if (!g_store.toldReadOnly)
+        Log::line("### SETTINGS: cannot store \"" + std::string(key) + "\": " + g_store.file +
+                  " can only be read; changes are kept in memory for this run");
+    g_store.toldReadOnly = true;
     return false;
 }
 
@@ -273,7 +359,7 @@ Value getLocked(std::string_view key) {
 
 bool writeLocked(std::string_view key, const Value& v) {
     if (!ensureOpenLocked()) return false;
-    if (putLocked(key, v)) return true;
+    if (putLocked(key, v)) return g_store.readOnly ? notStoredLocked(key) : true;
     Log::line("### SETTINGS: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(g_store.db));
     return false;
 }
@@ -357,7 +443,7 @@ bool Settings::deleteKey(std::string_view key) {
     std::lock_guard lock(g_lock);
     if (!ensureOpenLocked()) return false;
     bindKey(g_store.del, key);
-    if (stepDone(g_store.del)) return true;
+    if (stepDone(g_store.del)) return g_store.readOnly ? notStoredLocked(key) : true;
     Log::line("### SETTINGS: cannot delete \"" + std::string(key) + "\": " + sqlite3_errmsg(g_store.db));
     return false;
 }
@@ -365,7 +451,7 @@ bool Settings::deleteKey(std::string_view key) {
 bool Settings::deleteAll() {
     std::lock_guard lock(g_lock);
     if (!ensureOpenLocked()) return false;
-    if (stepDone(g_store.delAll)) return true;
+    if (stepDone(g_store.delAll)) return g_store.readOnly ? notStoredLocked("*") : true;
     Log::line(std::string("### SETTINGS: cannot delete all settings: ") + sqlite3_errmsg(g_store.db));
     return false;
 }

@@ -5,10 +5,12 @@
 // call returns: a value whose write returned true survives the process being
 // killed at any later moment, and a kill during a write leaves the store
 // readable. A store found damaged at open (not a database, failing its
-// integrity check, a foreign table layout) is renamed aside to
-// "settings.db.damaged-<time>", logged, and replaced by a new store holding
-// whatever values could still be read from the old one, so the game always
-// starts.
+// integrity check, a foreign table layout, a header that forbids writing) is
+// renamed aside to "settings.db.damaged-<time>", logged, and replaced by a new
+// store holding whatever values could still be read from the old one, so the
+// game always starts. A store that can be read but not written (a read-only data
+// directory) gives its values, and this run's writes are kept in memory and
+// return false, the first of them logging why.
 //
 // A value has the type it was written with; reading it as another type gives
 // the default, as does a missing key. Each call holds the store's lock.
@@ -25,11 +27,13 @@ public:
 
     // Opens (or creates) the store in `dataDir`, closing any open one. When the
     // file cannot be used at all (no permission, disk full), the store lives in
-    // memory for this run and false is returned; the reason is logged.
+    // memory for this run and false is returned; the reason is logged. A file
+    // that can only be read opens (true) with what it holds.
     static bool open(const std::string& dataDir);
     static void close();
     static bool isOpen();
-    // The database file in use; empty while closed or in memory.
+    // The database file in use (also one only read); empty while closed or in
+    // memory.
     static std::string path();
 
     // Reads; an unopened store opens in Files::dataDir() first.

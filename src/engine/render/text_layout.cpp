@@ -85,6 +85,13 @@ std::vector<Glyph> decode(const std::string& s, size_t from, size_t to) {
             }
             cp = (cp << 6) | (cc & 0x3F);
         }
+        // An overlong form (a blank or line end in disguise), a surrogate or a
+        // code point beyond Unicode is broken too.
+        static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (len > 1 && (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+            len = 1;
+            cp = c;
+        }
         out.push_back({cp, i, i + static_cast<size_t>(len)});
         i += static_cast<size_t>(len);
     }
@@ -138,15 +145,17 @@ void layParagraph(TTF_Font* f, const std::string& s, int wrap, TextLayout& out) 
     if (g.empty()) return emit(0, s.size());
     size_t start = 0;
     while (start < g.size()) {
-        size_t end = start + fitting(f, s, g[start].begin, wrap);  // first glyph that does not fit
-        if (end >= g.size()) {
+        // First glyph that does not fit. The font counts what it decodes, which
+        // for broken UTF-8 need not be what decode() made of it.
+        size_t end = std::min(g.size(), start + fitting(f, s, g[start].begin, wrap));
+        size_t cut = end;
+        while (cut > start && cut < g.size() && !breakBefore(g, cut)) --cut;
+        // No good place: break the word where it must (at least one glyph a line).
+        if (cut == start) cut = std::max(end, start + 1);
+        if (cut >= g.size()) {
             emit(g[start].begin, s.size());
             break;
         }
-        size_t cut = end;
-        while (cut > start && !breakBefore(g, cut)) --cut;
-        // No good place: break the word where it must (at least one glyph a line).
-        if (cut == start) cut = std::max(end, start + 1);
         emit(g[start].begin, g[cut].begin);
         start = cut;
         while (start < g.size() && (g[start].cp == ' ' || g[start].cp == '\t')) ++start;
@@ -160,6 +169,7 @@ bool needsCjkFace(const std::string& s) {
 }
 
 TTF_Font* fontFor(bool cjk, int size) {
+    if (size < 1) return nullptr;  // nothing to draw, and the font library would pick a size of its own
     std::lock_guard g(g_lock);
     auto key = std::make_pair(cjk, size);
     auto& map = fonts();
@@ -181,6 +191,9 @@ void closeFonts() {
 
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, int pixelSize, int wrapWidth, float lineSpacing) {
     std::lock_guard g(g_lock);
+    // A spacing from a data file may be anything; beyond these the lines
+    // would leave the screen (or overflow the height) anyway.
+    lineSpacing = std::isfinite(lineSpacing) ? std::clamp(lineSpacing, 0.1f, 100.0f) : 1.0f;
     LayoutKey key{text, pixelSize, std::max(0, wrapWidth), static_cast<int>(std::lround(lineSpacing * 100))};
     auto& cache = layouts();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -191,7 +204,7 @@ std::shared_ptr<const TextLayout> layoutText(const std::string& text, int pixelS
     out->pixelSize = pixelSize;
     if (TTF_Font* f = fontFor(out->cjk, pixelSize); f && !text.empty()) {
         out->lineHeight = TTF_FontHeight(f);
-        out->lineStep = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * std::max(0.1f, lineSpacing))));
+        out->lineStep = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
         size_t from = 0;
         while (from <= text.size()) {
             size_t nl = text.find('\n', from);

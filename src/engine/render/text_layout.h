@@ -10,6 +10,8 @@
 // word too long for a line breaks where it must.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +28,20 @@ struct TextLayout {
     int lineHeight = 0;         // height of one drawn line
     int lineStep = 0;           // from one line's top to the next
     int width = 0;              // widest line
-    int height() const { return lines.empty() ? 0 : lineStep * static_cast<int>(lines.size() - 1) + lineHeight; }
+    // Saturates rather than wrapping for absurdly many or tall lines.
+    int height() const {
+        if (lines.empty()) return 0;
+        long long h = static_cast<long long>(lineStep) * static_cast<long long>(lines.size() - 1) + lineHeight;
+        return static_cast<int>(std::min<long long>(h, std::numeric_limits<int>::max()));
+    }
 };
 
 // `wrapWidth` <= 0 breaks only at "\n". Shared and cached; safe on any thread.
 std::shared_ptr<const TextLayout> layoutText(const std::string& text, int pixelSize, int wrapWidth,
                                              float lineSpacing = 1.0f);
 
-// The face for a text (see above) at a pixel size; null when no font file
-// opens. Fonts stay open for the run.
+// The face for a text (see above) at a pixel size; null below one pixel or
+// when no font file opens. Fonts stay open for the run.
 TTF_Font* fontFor(bool cjk, int pixelSize);
 bool needsCjkFace(const std::string& text);
 void closeFonts();
