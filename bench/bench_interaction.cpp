@@ -8,12 +8,12 @@
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
 #include "core/mouse_over.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/render/camera.h"
+#include "engine/core/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 
@@ -73,7 +73,7 @@ void BM_FindClosest(benchmark::State& state) {
     Random::seed(11);
     for (int i = 0; i < state.range(0); ++i) {
         GameObject* g = w.createObject("Region " + std::to_string(i), &room->transform());
-        g->layer = Layers::Drop;
+        g->layer = Layers::nameToLayer("Drop");
         g->tag = i % 5 == 0 ? "Ground" : "Untagged";
         g->transform().setPosition({Random::range(-960.0f, 960.0f), Random::range(-500.0f, 500.0f)});
         g->addComponent<SpriteRenderer>();

@@ -6,10 +6,10 @@
 
 #include "core/draggable_item.h"
 #include "core/item_states.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/render/particles.h"
+#include "engine/physics/physics.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

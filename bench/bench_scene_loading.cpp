@@ -5,9 +5,9 @@
 
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
-#include "platform/pictures.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "engine/render/pictures.h"
+#include "engine/scene/scene.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

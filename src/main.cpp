@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.h"
+#include "engine/app/app.h"
 
 namespace playhouse {
 void installGameHooks();

@@ -9,7 +9,7 @@
 #include "characters/hands.h"
 #include "core/item_states.h"
 #include "interaction_fixture.h"
-#include "platform/audio.h"
+#include "engine/audio/audio.h"
 #include "rewards/hearts_bar.h"
 
 class FamilyTest : public RoomTest {

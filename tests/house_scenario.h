@@ -29,6 +29,7 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         opening = r.dump;
         cameraX = opening["camera"]["position"][0].get<float>();
+        cameraY = opening["camera"]["position"][1].get<float>();
         screenW = opening["screen"]["width"].get<float>();
         screenH = opening["screen"]["height"].get<float>();
         pixelsPerUnit = screenH / (2 * opening["camera"]["size"].get<float>());
@@ -47,7 +48,7 @@ protected:
     std::string screen(Point p) const {
         std::ostringstream s;
         s << std::lround((p.x - cameraX) * pixelsPerUnit + screenW / 2) << " "
-          << std::lround(p.y * pixelsPerUnit + screenH / 2);
+          << std::lround((p.y - cameraY) * pixelsPerUnit + screenH / 2);
         return s.str();
     }
     // A script with DIR standing for the test's own folder.
@@ -67,7 +68,7 @@ protected:
     json dumpFile(const std::string& name) const { return json::parse(std::ifstream(dir / name)); }
 
     json opening;
-    float cameraX = 0, screenW = 1920, screenH = 1080, pixelsPerUnit = 1;
+    float cameraX = 0, cameraY = 0, screenW = 1920, screenH = 1080, pixelsPerUnit = 1;
     std::string openingArgs;
 };
 

@@ -14,13 +14,13 @@
 #include "core/drop_regions.h"
 #include "core/mouse_over.h"
 #include "core/tag_manager.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/render/camera.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 class RoomTest : public ::testing::Test {
 protected:
@@ -88,7 +88,7 @@ protected:
                         const std::string& tag = "Untagged", ph::Transform* parent = nullptr) {
         ph::GameObject* g = world.createObject(name, parent ? parent : &roomRoot()->transform());
         g->tag = tag;
-        g->layer = ph::Layers::Drop;
+        g->layer = ph::Layers::nameToLayer("Drop");
         g->transform().setPosition(pos);
         auto* s = g->addComponent<ph::SpriteRenderer>();
         s->sprite = "common/region";

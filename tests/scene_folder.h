@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/assets.h"
+#include "engine/io/assets.h"
 
 class SceneFolder {
 public:

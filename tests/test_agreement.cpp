@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "game_binary.h"
-#include "platform/assets.h"
-#include "platform/data_asset.h"
-#include "platform/dump.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scroll_view.h"
-#include "platform/settings.h"
-#include "platform/text_layout.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/io/assets.h"
+#include "engine/io/data_asset.h"
+#include "engine/scene/dump.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/io/settings.h"
+#include "engine/render/text_layout.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "services/agreement.h"
 
 namespace fs = std::filesystem;
@@ -322,14 +322,12 @@ struct CounterAsset : ph::DataAsset {
     std::string label = "none";
 };
 
-}  // namespace
-
 PH_DATA_ASSET(CounterAsset) {
     t.field("count", &CounterAsset::count);
     t.optionalField("label", &CounterAsset::label);
 }
 
-namespace {
+const bool counterRegistered = (ph::registerDataAsset<CounterAsset>("CounterAsset"), true);
 
 class DataAssetFiles : public ::testing::Test {
 protected:
@@ -410,6 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ASceneReference", "Broken", R"({"type": "AgreementDataSO", "contact": {"x": 1}})",
                    {"data/Broken.json", "AgreementDataSO.contact"}},
         BrokenCase{"NotJson", "Broken", R"({"type": "AgreementDataSO",)", {"data/Broken.json", "not valid JSON"}},
+        BrokenCase{"NumberTooBigForADouble", "Broken",
+                   std::string(R"({"type": "AgreementDataSO", "copyrightType": 1e400, )") + kGood + "}",
+                   {"data/Broken.json", "AgreementDataSO.copyrightType", "1e400"}},
+        BrokenCase{"NestedTooDeeply", "Broken",
+                   R"({"type": "AgreementDataSO", "contact": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                   {"data/Broken.json", "AgreementDataSO.contact", "nested more than 512 levels deep"}},
         BrokenCase{"NoSuchFile", "Nowhere", std::nullopt, {"data/Nowhere.json", "cannot be read"}},
         BrokenCase{"NameLeavingTheFolder", "../scenes/Start", std::nullopt, {"not a data asset name"}}),
     [](const auto& info) { return std::string(info.param.name); });

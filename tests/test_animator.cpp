@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 
 namespace ph {
 
@@ -22,7 +22,7 @@ struct AnimProbe : Component {
         if (!playOnDone.empty()) getComponent<Animator>()->Play(playOnDone);
     }
 };
-PH_COMPONENT(AnimProbe) { t.method("OnDone", &AnimProbe::OnDone); }
+PH_COMPONENT_NAMED(AnimProbe, "AnimProbe") { t.method("OnDone", &AnimProbe::OnDone); }
 
 }  // namespace ph
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/world.h"
+#include "engine/io/assets.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 
 namespace ph {
 
@@ -25,7 +25,7 @@ struct PlayOnFirstUpdate : Component {
         getComponent<AudioSource>()->PlayOneShot("ding");
     }
 };
-PH_COMPONENT(PlayOnFirstUpdate) {}
+PH_COMPONENT_NAMED(PlayOnFirstUpdate, "PlayOnFirstUpdate") {}
 
 }  // namespace ph
 

@@ -2,7 +2,7 @@
 // hearts, the picker, and furniture that moves while someone uses it.
 #include "characters/interactive_object.h"
 #include "family_fixture.h"
-#include "platform/animator.h"
+#include "engine/anim/animator.h"
 
 using namespace ph;
 

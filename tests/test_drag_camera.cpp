@@ -240,8 +240,8 @@ TEST_F(HouseScenario, DraggingTheBackgroundLeftwardsPansRightAcrossTheFloorWithi
     const json* cam = object(r.dump, "Main Camera");
     ASSERT_TRUE(cam);
     const json& pan = (*cam)["fields"]["DragCamera"];
-    // Three rooms from -960 to 4800, narrowed by half a view (960).
-    EXPECT_FLOAT_EQ(pan["outerLeft"].get<float>(), 0);
+    // Four rooms from -2880 to 4800, narrowed by half a view (960).
+    EXPECT_FLOAT_EQ(pan["outerLeft"].get<float>(), -1920);
     EXPECT_FLOAT_EQ(pan["outerRight"].get<float>(), 3840);
     EXPECT_NEAR(cameraX(r), 700, 1) << "600 dragged plus the 100-unit glide";
 
@@ -254,9 +254,10 @@ TEST_F(HouseScenario, DraggingTheBackgroundLeftwardsPansRightAcrossTheFloorWithi
 }
 
 TEST_F(HouseScenario, ACupCarriedToTheRightEdgeRidesIntoTheLivingRoomOntoTheBookshelf) {
-    // Off the kitchen shelf, held at the screen's right edge until the living
-    // room is in view, then let go over the bookshelf's upper plank.
-    PlayResult r = play("wait 0.2\npress 1160 830\nmove 1895 600 0.3\nwait 3.9\nmove 1600 640 0.3\nrelease\nwait 1.5\n");
+    // Off the kitchen shelf, held low at the screen's right edge (below the
+    // stairs, which would take it upstairs) until the living room is in view,
+    // then let go over the bookshelf's upper plank.
+    PlayResult r = play("wait 0.2\npress 1160 830\nmove 1895 200 0.3\nwait 3.9\nmove 1600 640 0.3\nrelease\nwait 1.5\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_NEAR(cameraX(r), 500 * 3.9f, 20) << "scrolled at 500 units a second while held at the edge";
     const json* plank = object(r.dump, "Living Room/Bookshelf/Upper Plank");

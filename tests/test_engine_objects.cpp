@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -103,7 +103,6 @@ struct Runner : ph::Component {
     }
 };
 
-}  // namespace
 
 // Registered under names of their own so other test files cannot collide with them.
 PH_COMPONENT_NAMED(Hooks, "EngineObjectsHooks") { t.method("Mark", &Hooks::Mark); }
@@ -122,7 +121,6 @@ PH_COMPONENT_NAMED(OtherListener, "EngineObjectsOtherListener") {
 PH_COMPONENT_NAMED(Deaf, "EngineObjectsDeaf") {}
 PH_COMPONENT_NAMED(Runner, "EngineObjectsRunner") {}
 
-namespace {
 
 class EngineObjects : public ::testing::Test {
 protected:
@@ -547,6 +545,8 @@ TEST_F(EngineObjects, DelayedCallOfDestroyedOrUnknownOperation) {
     world.destroy(g);
     auto* survivor = make("Survivor")->addComponent<Listener>();
     survivor->invoke("NoSuchThing", 0.1f);
+    ASSERT_EQ(ph::Log::lines().size(), 1u) << "said when asked, not only when due";
+    EXPECT_FALSE(survivor->isInvoking("NoSuchThing"));
     stepUntil(0.5f);
     EXPECT_TRUE(l->heard.empty());
     ASSERT_EQ(ph::Log::lines().size(), 1u);

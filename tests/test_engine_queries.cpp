@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/ui.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -37,7 +37,6 @@ struct ContactLog : ph::Component {
     void onTriggerExit(ph::Collider2D& other) override { heard.push_back("exit " + other.name()); }
 };
 
-}  // namespace
 
 PH_COMPONENT_NAMED(ContactLog, "EngineQueriesContactLog") {}
 
@@ -46,7 +45,6 @@ PH_COMPONENT_NAMED(ClickSink, "EngineQueriesClickSink") {
     t.method("Choose", &ClickSink::Choose);
 }
 
-namespace {
 
 class EngineQueries : public ::testing::Test {
 protected:
@@ -72,7 +70,7 @@ protected:
     }
     std::vector<std::string> namesAt(ph::Vec2 p, unsigned mask = ph::Layers::DefaultQueryMask) {
         std::vector<std::string> out;
-        for (ph::Collider2D* c : world.physics().overlapPointAll(p, mask)) out.push_back(c->name());
+        for (ph::Collider2D* c : ph::Physics2D::of(world).overlapPointAll(p, mask)) out.push_back(c->name());
         return out;
     }
     ph::World world;
@@ -143,11 +141,11 @@ TEST_F(EngineQueries, ShapesContainPointsThroughTheirTransform) {
         ph::Collider2D* col = c.shape(g);
         for (ph::Vec2 p : c.inside) {
             EXPECT_TRUE(col->overlapPoint(p)) << "inside " << p.x << "," << p.y;
-            EXPECT_EQ(world.physics().overlapPoint(p, ph::Layers::AllMask), col) << "grid, " << p.x << "," << p.y;
+            EXPECT_EQ(ph::Physics2D::of(world).overlapPoint(p, ph::Layers::AllMask), col) << "grid, " << p.x << "," << p.y;
         }
         for (ph::Vec2 p : c.outside) {
             EXPECT_FALSE(col->overlapPoint(p)) << "outside " << p.x << "," << p.y;
-            EXPECT_EQ(world.physics().overlapPoint(p, ph::Layers::AllMask), nullptr) << p.x << "," << p.y;
+            EXPECT_EQ(ph::Physics2D::of(world).overlapPoint(p, ph::Layers::AllMask), nullptr) << p.x << "," << p.y;
         }
         world.destroyImmediate(g);
     }
@@ -214,7 +212,7 @@ TEST_F(EngineQueries, MovedColliderIsFoundOnlyAtItsNewPlace) {
         EXPECT_THAT(namesAt({0, 0}), IsEmpty());
         EXPECT_EQ(namesAt(now), std::vector<std::string>{"Ball"});
         ph::Bounds oldPlace{{-1, -1}, {1, 1}, true};
-        EXPECT_THAT(world.physics().overlapBounds(oldPlace), IsEmpty());
+        EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(oldPlace), IsEmpty());
         for (ph::GameObject* g : std::vector<ph::GameObject*>(world.roots())) world.destroyImmediate(g);
     }
 }
@@ -229,13 +227,13 @@ TEST_F(EngineQueries, HiddenCollidersAreNeitherHitNorKeptAfterTheyMove) {
     off->transform().setPosition({3, 3, 0});
     EXPECT_THAT(namesAt({3, 3}, ph::Layers::AllMask), IsEmpty());
     ph::Bounds around{{0, 0}, {6, 6}, true};
-    EXPECT_THAT(world.physics().overlapBounds(around, ph::Layers::AllMask), IsEmpty());
+    EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(around, ph::Layers::AllMask), IsEmpty());
     // Gone while hidden, they leave nothing behind for the next query to read.
     world.destroyImmediate(&hidden->gameObject());
     world.destroyImmediate(&off->gameObject());
     box("Shown", {3, 3}, {10, 10});
     EXPECT_EQ(namesAt({3, 3}, ph::Layers::AllMask), std::vector<std::string>{"Shown"});
-    world.physics().updateTriggers();
+    ph::Physics2D::of(world).updateTriggers();
 }
 
 TEST_F(EngineQueries, PointQueryAnswersFrontToBackAsDrawn) {
@@ -258,7 +256,21 @@ TEST_F(EngineQueries, PointQueryAnswersFrontToBackAsDrawn) {
         s->sortingOrder = d.order;
     }
     EXPECT_THAT(namesAt({1, 1}), ElementsAre("Front Layer", "High Order", "Near", "Later Tie", "Earlier Tie", "Bare"));
-    EXPECT_EQ(world.physics().raycast({1, 1}, {0, 0}).collider->name(), "Front Layer");
+    EXPECT_EQ(ph::Physics2D::of(world).raycast({1, 1}, {0, 0}).collider->name(), "Front Layer");
+}
+
+TEST_F(EngineQueries, AColliderMovedWhileSwitchedOffStaysOutOfQueriesAndLeavesNoTrace) {
+    // Moving an inactive object must not file its collider: it would be found
+    // while inactive and left in the grid after its object is gone.
+    ph::BoxCollider2D* b = box("Sleeper", {0, 0}, {40, 40});
+    b->gameObject().setActive(false);
+    b->gameObject().transform().setPosition({300, 0, 0});
+    EXPECT_THAT(namesAt({300, 0}), IsEmpty());
+    world.destroyImmediate(&b->gameObject());
+    ph::Bounds around{{250, -50}, {350, 50}, true};
+    EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(around), IsEmpty());
+    box("Awake", {300, 0}, {40, 40});
+    EXPECT_EQ(namesAt({300, 0}), std::vector<std::string>{"Awake"});
 }
 
 TEST_F(EngineQueries, ReshapedColliderIsFoundAfterRefresh) {
@@ -278,7 +290,7 @@ TEST_F(EngineQueries, ReshapedColliderIsFoundAfterRefresh) {
 TEST_F(EngineQueries, ZeroDirectionRayReportsWhatContainsTheOrigin) {
     box("Table", {0, 0}, {10, 10});
     box("Cup", {1, 1}, {4, 4});
-    auto hits = world.physics().raycastAll({1, 1}, {0, 0});
+    auto hits = ph::Physics2D::of(world).raycastAll({1, 1}, {0, 0});
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].collider->name(), "Table");
     EXPECT_EQ(hits[1].collider->name(), "Cup");
@@ -286,7 +298,7 @@ TEST_F(EngineQueries, ZeroDirectionRayReportsWhatContainsTheOrigin) {
         EXPECT_EQ(h.distance, 0);
         EXPECT_EQ(h.point, (ph::Vec2{1, 1}));
     }
-    EXPECT_FALSE(world.physics().raycast({50, 50}, {0, 0}));
+    EXPECT_FALSE(ph::Physics2D::of(world).raycast({50, 50}, {0, 0}));
 }
 
 TEST_F(EngineQueries, DownwardRayHitsNearestFirst) {
@@ -313,7 +325,7 @@ TEST_F(EngineQueries, DownwardRayHitsNearestFirst) {
     };
     for (const RayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto hits = world.physics().raycastAll(c.origin, c.dir, c.maxDistance);
+        auto hits = ph::Physics2D::of(world).raycastAll(c.origin, c.dir, c.maxDistance);
         ASSERT_EQ(hits.size(), c.expected.size());
         for (size_t i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].collider->name(), c.expected[i].first);
@@ -323,10 +335,10 @@ TEST_F(EngineQueries, DownwardRayHitsNearestFirst) {
             EXPECT_NEAR(hits[i].point.y, c.origin.y + d.y * hits[i].distance, 1e-3f);
             EXPECT_EQ(hits[i].transform(), &hits[i].collider->transform());
         }
-        auto first = world.physics().raycast(c.origin, c.dir, c.maxDistance);
+        auto first = ph::Physics2D::of(world).raycast(c.origin, c.dir, c.maxDistance);
         EXPECT_EQ(first.collider, hits.empty() ? nullptr : hits[0].collider);
     }
-    EXPECT_FALSE(world.physics().raycast({0, 100}, {0, -1}, -1, 1u << ph::Layers::nameToLayer("Items")));
+    EXPECT_FALSE(ph::Physics2D::of(world).raycast({0, 100}, {0, -1}, -1, 1u << ph::Layers::nameToLayer("Items")));
 }
 
 TEST_F(EngineQueries, OverlapBoundsFindsTouchingColliders) {
@@ -336,7 +348,7 @@ TEST_F(EngineQueries, OverlapBoundsFindsTouchingColliders) {
     box("Hidden", {0, 0}, {10, 10}, ph::Layers::IgnoreRaycast);
     auto names = [&](ph::Bounds b) {
         std::vector<std::string> out;
-        for (ph::Collider2D* c : world.physics().overlapBounds(b)) out.push_back(c->name());
+        for (ph::Collider2D* c : ph::Physics2D::of(world).overlapBounds(b)) out.push_back(c->name());
         return out;
     };
     EXPECT_THAT(names({{-6, -1}, {6, 1}, true}), ElementsAre("Middle"));

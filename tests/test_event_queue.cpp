@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "crosspromo/event_processor.h"
-#include "platform/log.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 
 using ph::Log;
 using Zephlo::EventProcessor;

@@ -72,16 +72,16 @@ TEST_F(FamilyScenario, AnAppleHeldToAMouthIsEatenBiteByBite) {
 
 TEST_F(FamilyScenario, ThePickerTakesAPersonBackAndGivesThemOutAgain) {
     Point kid = colliderCentre(at("Family/Kid"));
-    const json& panel = at("Family Picker/Character Picker");
+    const json& panel = at("UI/Character Picker");
     // The panel's middle, between two of its round places.
     std::string overPanel = std::to_string(panel["screen"][0].get<float>()) + " 375";
     PlayResult away = play("wait 0.2\npress " + screen(kid) + "\nmove " + overPanel + " 0.5\nrelease\nwait 0.2\n");
     ASSERT_EQ(away.exitCode, 0) << away.stderrText;
     EXPECT_FALSE((*object(away.dump, "Kid"))["activeSelf"].get<bool>());
-    const json* button = object(away.dump, "Family Picker/Character Picker/Kid Button");
+    const json* button = object(away.dump, "UI/Character Picker/Kid Button");
     ASSERT_TRUE(button);
     EXPECT_TRUE((*button)["activeSelf"].get<bool>());
-    EXPECT_FALSE((*object(away.dump, "Family Picker/Character Picker/Dad Button"))["activeSelf"].get<bool>())
+    EXPECT_FALSE((*object(away.dump, "UI/Character Picker/Dad Button"))["activeSelf"].get<bool>())
         << "Dad is still in the kitchen";
 
     std::string buttonPoint =
@@ -90,5 +90,5 @@ TEST_F(FamilyScenario, ThePickerTakesAPersonBackAndGivesThemOutAgain) {
                            "press " + buttonPoint + "\nmove 900 500 0.4\n");
     ASSERT_EQ(back.exitCode, 0) << back.stderrText;
     EXPECT_EQ(back.dump["held"]["character"], "Kid") << "the press brought the kid to the finger";
-    EXPECT_FALSE((*object(back.dump, "Family Picker/Character Picker/Kid Button"))["activeSelf"].get<bool>());
+    EXPECT_FALSE((*object(back.dump, "UI/Character Picker/Kid Button"))["activeSelf"].get<bool>());
 }

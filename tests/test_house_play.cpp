@@ -8,6 +8,12 @@ using namespace scenario;
 
 class HousePlay : public HouseScenario {
 protected:
+    // The family panel slides away on a pan; its button brings it back.
+    std::string openPanel() {
+        const json& b = at("UI/FamilyButton");
+        return "tap " + std::to_string(std::lround(b["screen"][0].get<float>())) + " " +
+               std::to_string(std::lround(b["screen"][1].get<float>())) + "\nwait 0.6\n";
+    }
     std::string underPointer(const json& dump) {
         const json* cam = object(dump, "Main Camera");
         return cam && (*cam)["fields"]["MouseOver"]["current"].is_string()
@@ -26,7 +32,7 @@ TEST_F(HousePlay, AHiddenHeartTakesNoPressAtItsPlace) {
     std::string current = underPointer(r.dump);
     EXPECT_NE(current, "Family/Baby/Heart");
     const json* hit = object(r.dump, current);
-    if (hit) EXPECT_TRUE((*hit)["activeInHierarchy"].get<bool>()) << current;
+    if (hit) { EXPECT_TRUE((*hit)["activeInHierarchy"].get<bool>()) << current; }
 }
 
 TEST_F(HousePlay, APersonHeldStillOverASeatKeepsTheFingerWhereItTookThemAndSitsOnLettingGo) {
@@ -56,9 +62,12 @@ TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
         std::to_string(button["screen"][0].get<float>()) + " " + std::to_string(button["screen"][1].get<float>());
     std::string toBed = "wait 0.2\npress " + screen(colliderCentre(at("Family/Dad"))) + "\nmove " + panel +
                         " 0.5\nrelease\nwait 0.2\n"
-                        "press 1700 1000\nmove 200 1000 0.5\nrelease\nwait 1\n"
-                        "press 1700 1000\nmove 900 1000 0.5\nrelease\nwait 1\n"
-                        "press " + buttonPoint + "\nmove 966 262 0.6\nrelease\nwait 1.5\n";
+                        "press 1700 900\nmove 200 900 0.5\nrelease\nwait 1\n"
+                        // pressed left of the stairs, which a tap would take
+                        "press 1300 900\nmove 500 900 0.5\nrelease\nwait 1\n" +
+                        openPanel() + "press " + buttonPoint +
+                        // low along the front, clear of the stairs beside the bed
+                        "\nmove 1780 100 0.2\nmove 966 100 0.2\nmove 966 262 0.2\nrelease\nwait 1.5\n";
     PlayResult lying = play(toBed);
     ASSERT_EQ(lying.exitCode, 0) << lying.stderrText;
     const json& dad = in(lying.dump, "Dad");
@@ -83,7 +92,7 @@ TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
         SCOPED_TRACE(p.what);
         PlayResult r = play(toBed + "press " + onScreen(p.at) + "\nframes 2\n");
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-        EXPECT_EQ(r.dump["held"]["character"] == "Dad", p.takesDad);
+        EXPECT_EQ(r.dump["held"]["character"] == "Dad", p.takesDad) << underPointer(r.dump) << " " << onScreen(p.at);
     }
 }
 
@@ -92,8 +101,8 @@ TEST_F(HousePlay, AnItemCaughtMidFallStaysWhereItWasTaken) {
     Point hand = worldPosition(at("Family/Kid/LeftHand"));
     // Let go high above the floor beside the kid, the cup falls; caught while
     // falling, it goes into the kid's hand.
-    std::string fall = "wait 0.2\npress " + screen(cup) + "\nmove " + screen({hand.x - 70, 200}) +
-                       " 0.4\nrelease\nwait 0.1\n";
+    std::string fall =
+        "wait 0.2\npress " + screen(cup) + "\nmove " + screen({hand.x - 70, 200}) + " 0.4\nrelease\nwait 0.1\n";
     PlayResult falling = play(fall);
     ASSERT_EQ(falling.exitCode, 0) << falling.stderrText;
     const json* midair = named(falling.dump, "Cup");
@@ -110,10 +119,12 @@ TEST_F(HousePlay, AnItemCaughtMidFallStaysWhereItWasTaken) {
 }
 
 TEST_F(HousePlay, AnItemSentHomeByTheDishRackStillSoundsItsDrop) {
-    PlayResult r = play("wait 0.2\npress " + screen(pictureCentre(at("Kitchen/Shelf/Shelf Top/Cup"))) + "\nmove " +
-                        screen(colliderCentre(at("Kitchen/Counter/Counter Top/Dish Rack"))) + " 0.4\nrelease\nframes 2\n");
+    PlayResult r =
+        play("wait 0.2\npress " + screen(pictureCentre(at("Kitchen/Shelf/Shelf Top/Cup"))) + "\nmove " +
+             screen(colliderCentre(at("Kitchen/Counter/Counter Top/Dish Rack"))) + " 0.4\nrelease\nframes 2\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_NEAR(worldPosition(in(r.dump, "Kitchen/Shelf/Shelf Top/Cup")).y, worldPosition(at("Kitchen/Shelf/Shelf Top/Cup")).y, 0.01f)
+    EXPECT_NEAR(worldPosition(in(r.dump, "Kitchen/Shelf/Shelf Top/Cup")).y,
+                worldPosition(at("Kitchen/Shelf/Shelf Top/Cup")).y, 0.01f)
         << "the rack sent the cup home";
     bool sounded = false;
     for (const json& o : r.dump["objects"])
@@ -126,8 +137,8 @@ TEST_F(HousePlay, ABackgroundDragHeldStillBeforeTheReleaseDoesNotGlideOn) {
     // Where the finger stops decides the rounding left in the last drag frame.
     for (int stop : {1213, 1187, 1351, 901}) {
         SCOPED_TRACE(stop);
-        PlayResult r = play(inDir("wait 0.2\npress 1700 1000\nmove " + std::to_string(stop) +
-                                  " 1000 0.37\nwait 0.5\ndump DIR/still.json\nrelease\nwait 1\n"));
+        PlayResult r = play(inDir("wait 0.2\npress 1700 900\nmove " + std::to_string(stop) +
+                                  " 900 0.37\nwait 0.5\ndump DIR/still.json\nrelease\nwait 1\n"));
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         float still = dumpFile("still.json")["camera"]["position"][0].get<float>();
         EXPECT_NEAR(r.dump["camera"]["position"][0].get<float>(), still, 0.5f);
@@ -187,8 +198,7 @@ TEST_F(HousePlay, PeopleTappedInFromThePickerLandBesideEachOther) {
     for (const char* who : {"Kid", "Baby", "Teen"})
         script += "press " + screen(colliderCentre(at(std::string("Family/") + who))) + "\nmove " + panel +
                   " 0.4\nrelease\nwait 0.2\n";
-    for (const char* who : {"Kid", "Baby", "Teen"})
-        script += "tap " + screenOf(at(pickerButton(who))) + "\nwait 0.3\n";
+    for (const char* who : {"Kid", "Baby", "Teen"}) script += "tap " + screenOf(at(pickerButton(who))) + "\nwait 0.3\n";
     PlayResult r = play(script + "wait 1.5\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     std::vector<std::pair<float, float>> spans;
@@ -204,24 +214,47 @@ TEST_F(HousePlay, PeopleTappedInFromThePickerLandBesideEachOther) {
 }
 
 TEST_F(HousePlay, APersonTakenOutThroughThePickerLeavesTheRockingChair) {
-    const std::string pan = "press 1700 1000\nmove 200 1000 0.5\nrelease\nwait 1\n";
+    const std::string pan = "press 1700 900\nmove 200 900 0.5\nrelease\nwait 1\n";
     const std::string kidButton = screenOf(at(pickerButton("Kid")));
     PlayResult living = play("wait 0.2\n" + pan);
     ASSERT_EQ(living.exitCode, 0) << living.stderrText;
     float camX = living.dump["camera"]["position"][0].get<float>();
     Point seat = worldPosition(at("Living Room/Places/Rocking Chair/Rocker/Seat"));
-    std::string seatPoint = std::to_string(std::lround(seat.x - camX + 960)) + " " + std::to_string(std::lround(seat.y + 540));
-    std::string rocking = "wait 0.2\n" + pan + "press " + kidButton + "\nmove " + seatPoint + " 0.5\nrelease\nwait 1.5\n";
+    std::string seatPoint =
+        std::to_string(std::lround(seat.x - camX + 960)) + " " + std::to_string(std::lround(seat.y + 540));
+    // Low along the front to below the seat, clear of the stairs on the way.
+    std::string below = std::to_string(std::lround(seat.x - camX + 960)) + " 100";
+    std::string rocking = "wait 0.2\n" + pan + openPanel() + "press " + kidButton + "\nmove " +
+                          kidButton.substr(0, kidButton.find(' ')) + " 100 0.15\nmove " + below + " 0.3\nmove " +
+                          seatPoint + " 0.2\nrelease\nwait 1.5\n";
     PlayResult seated = play(rocking);
     ASSERT_EQ(seated.exitCode, 0) << seated.stderrText;
-    ASSERT_TRUE(object(seated.dump, "Living Room/Places/Rocking Chair/Rocker/Seat/Kid")) << "the kid sits in the rocking chair";
+    ASSERT_TRUE(object(seated.dump, "Living Room/Places/Rocking Chair/Rocker/Seat/Kid"))
+        << "the kid sits in the rocking chair";
 
-    PlayResult out = play(rocking + pan + "tap " + kidButton + "\nwait 1.5\n");
+    PlayResult out = play(rocking + pan + openPanel() + "tap " + kidButton + "\nwait 1.5\n");
     ASSERT_EQ(out.exitCode, 0) << out.stderrText;
     const json* kid = object(out.dump, "Kid");
     ASSERT_TRUE(kid) << "out of the chair, the kid belongs to no furniture";
     EXPECT_TRUE((*kid)["activeInHierarchy"].get<bool>());
     EXPECT_NEAR((*kid)["rotation"].get<float>(), 0, 0.01f);
+}
+
+TEST_F(HousePlay, ATapOnTheFamilyButtonDrawnOverTheStairsIsTheButtonsAlone) {
+    const std::string pan = "wait 0.2\npress 1700 900\nmove 200 900 0.5\nrelease\nwait 1\n";
+    PlayResult panned = play(pan);
+    ASSERT_EQ(panned.exitCode, 0) << panned.stderrText;
+    const json& button = at("UI/FamilyButton");
+    Point under{button["screen"][0].get<float>() - screenW / 2 + panned.dump["camera"]["position"][0].get<float>(),
+                button["screen"][1].get<float>() - screenH / 2};
+    const json& stairs = in(panned.dump, "Living Room/Stairs Up")["bounds"];
+    ASSERT_TRUE(under.x > stairs["min"][0].get<float>() && under.x < stairs["max"][0].get<float>() &&
+                under.y > stairs["min"][1].get<float>() && under.y < stairs["max"][1].get<float>())
+        << "the stairs lie under the button";
+    PlayResult r = play(pan + openPanel() + "wait 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FLOAT_EQ(r.dump["camera"]["position"][1].get<float>(), 0) << "the house stays on the ground floor";
+    EXPECT_EQ(in(r.dump, "Living Room/Stairs Up")["fields"]["ChangeFloor"]["currentFloor"], "Floor0");
 }
 
 TEST_F(HousePlay, TheTreatJarHandsOutAtMostEightTreatsAtOnce) {
@@ -235,7 +268,8 @@ TEST_F(HousePlay, TheTreatJarHandsOutAtMostEightTreatsAtOnce) {
     for (const json& o : r.dump["objects"]) {
         const std::string name = o["name"];
         if (o["activeInHierarchy"].get<bool>() && o["fields"].contains("DraggableItem") &&
-            name.find("(Clone)") != std::string::npos && (name.rfind("Candy", 0) == 0 || name.rfind("Lollipop", 0) == 0))
+            name.find("(Clone)") != std::string::npos &&
+            (name.rfind("Candy", 0) == 0 || name.rfind("Lollipop", 0) == 0))
             ++out;
     }
     EXPECT_EQ(out, 8);
@@ -251,8 +285,18 @@ TEST_F(Scenario, TheBackKeyQuitsFromTheAgreementAndTheHealthNotice) {
 }
 
 TEST_F(HousePlay, WhatIsLetGoAtTheHousesOuterEdgeLandsWhollyInside) {
-    const json& floor = at("Kitchen/Floor Front");
+    // On a double-wide screen panned to the left end, the garden's outer edge
+    // and the kitchen table are in view together.
+    const std::string wide = "--screen 3840x1080";
+    const std::string pan = "wait 0.2\npress 600 900\nmove 3000 900 0.4\nrelease\nwait 1.5\n";
+    PlayResult panned = play(pan, wide);
+    ASSERT_EQ(panned.exitCode, 0) << panned.stderrText;
+    opening = panned.dump;
+    cameraX = opening["camera"]["position"][0].get<float>();
+    screenW = opening["screen"]["width"].get<float>();
+    const json& floor = at("Garden/Floor Front");
     float edge = floor["collider"]["min"][0].get<float>();
+    ASSERT_GT(edge + 10, cameraX - screenW / 2 / pixelsPerUnit) << "the edge is in view";
     // Let go high above the floor's end, clear of the chair by the wall.
     struct Case {
         const char* what;     // pressed in its collider's middle column
@@ -262,8 +306,8 @@ TEST_F(HousePlay, WhatIsLetGoAtTheHousesOuterEdgeLandsWhollyInside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Point from{colliderCentre(at(c.what)).x, at(c.what)["collider"]["max"][1].get<float>() - c.belowTop};
-        PlayResult r = play("wait 0.2\npress " + screen(from) + "\nmove " + screen({edge + 5, 380}) +
-                            " 0.5\nrelease\nwait 2\n");
+        PlayResult r = play(
+            pan + "press " + screen(from) + "\nmove " + screen({edge + 10, 380}) + " 0.5\nrelease\nwait 2\n", wide);
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         const json* o = named(r.dump, c.picture);
         if (!o) o = object(r.dump, c.picture);
@@ -289,8 +333,8 @@ TEST_F(HousePlay, ABottlePutBackOnItsOwnTrayDoesNotCountItsHeldOrder) {
     const char* bottle = "Kitchen/Places/High Chair/Tray/Baby Bottle";
     Point home = pictureCentre(at(bottle));
     Point tray = worldPosition(at("Kitchen/Places/High Chair/Tray"));
-    PlayResult r = play("wait 0.2\npress " + screen(home) + "\nmove " + screen({tray.x, tray.y + 40}) +
-                        " 0.4\nmove " + screen({tray.x, tray.y + 12}) + " 0.2\nrelease\nwait 1.5\n");
+    PlayResult r = play("wait 0.2\npress " + screen(home) + "\nmove " + screen({tray.x, tray.y + 40}) + " 0.4\nmove " +
+                        screen({tray.x, tray.y + 12}) + " 0.2\nrelease\nwait 1.5\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const json* back = object(r.dump, bottle);
     ASSERT_TRUE(back) << "back on the tray";

@@ -1,6 +1,6 @@
 // The pointer tracker, tag lists, items and regions in a small room.
 #include "core/utilities.h"
-#include "platform/reflect.h"
+#include "engine/core/reflect.h"
 #include "interaction_fixture.h"
 
 using namespace ph;
@@ -229,7 +229,7 @@ public:
     ph::Transform* got = nullptr;
     DraggableItem* heldWhenCalled = reinterpret_cast<DraggableItem*>(1);
 };
-PH_COMPONENT(DoActionProbe) { t.method("DoAction", &DoActionProbe::DoAction); }
+PH_COMPONENT_NAMED(DoActionProbe, "DoActionProbe") { t.method("DoAction", &DoActionProbe::DoAction); }
 
 TEST_F(RoomTest, ReleaseOverInteractableSendsDoActionInsteadOfDropping) {
     region("Floor", {0, -300}, 1600, 0, "Ground");

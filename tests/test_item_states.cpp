@@ -6,8 +6,8 @@
 #include "core/utilities.h"
 #include "core/scene_helpers.h"
 #include "interaction_fixture.h"
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "engine/audio/audio.h"
+#include "engine/scene/scene.h"
 
 using ::testing::ElementsAre;
 
@@ -144,8 +144,12 @@ TEST_P(StaticChanger, FillsOnlyWhatStaysHalfASecond) {
     EXPECT_EQ(stateOf(c), k.filled ? "Water" : "Empty");
     EXPECT_EQ(c->getComponent<TagManager>()->GetTag("Empty"), !k.filled);
     EXPECT_EQ(played("fill_done"), k.filled ? 1 : 0);
-    if (k.filled) EXPECT_EQ(pictureOf(c), "kitchen/cup_water");
-    if (!k.cupHasWater) EXPECT_FALSE(changer->isChanging());
+    if (k.filled) {
+        EXPECT_EQ(pictureOf(c), "kitchen/cup_water");
+    }
+    if (!k.cupHasWater) {
+        EXPECT_FALSE(changer->isChanging());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaticChanger,

@@ -5,11 +5,11 @@
 
 #include "characters/character.h"
 #include "core/draggable_item.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "engine/render/camera.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/core/world.h"
 #include "scenes/main_menu.h"
 
 namespace {

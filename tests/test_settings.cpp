@@ -15,17 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/time.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
+#include "engine/io/settings.h"
+#include "engine/core/time.h"
 
 namespace fs = std::filesystem;
 using ph::Files;
@@ -243,6 +245,8 @@ TEST_F(SettingsTest, DamagedStoreIsSetAsideAndReplacedByAnEmptyOne) {
 TEST_F(SettingsTest, ValuesStillReadableInADamagedStoreAreKept) {
     for (int i = 0; i < 2000; ++i) Settings::setString("gift" + std::to_string(10000 + i), std::string(60, 'g'));
     Settings::setInt("HeartsCount", 6);  // sorts first: on the first leaf page
+    const std::string nulKey("Heart\0s", 7);
+    Settings::setInt(nulKey, 9);
     Settings::close();
     {
         // Garbage over one page near the end of the file.
@@ -259,6 +263,7 @@ TEST_F(SettingsTest, ValuesStillReadableInADamagedStoreAreKept) {
     EXPECT_TRUE(Settings::open(dir_));
     EXPECT_TRUE(logHas("damaged"));
     EXPECT_EQ(Settings::getInt("HeartsCount"), 6);
+    EXPECT_EQ(Settings::getInt(nulKey), 9) << "a key is kept whole, whatever bytes it holds";
     int kept = 0;
     for (int i = 0; i < 2000; ++i) {
         std::string v = Settings::getString("gift" + std::to_string(10000 + i), "missing");
@@ -271,6 +276,27 @@ TEST_F(SettingsTest, ValuesStillReadableInADamagedStoreAreKept) {
     EXPECT_EQ(asideFiles(dir_).size(), 1u);
     Settings::close();
     EXPECT_EQ(integrityOf(db()), "ok");
+}
+
+TEST_F(SettingsTest, AStoreWhoseHeaderForbidsWritingIsSetAsideWithItsValues) {
+    Settings::setInt("HeartsCount", 6);
+    Settings::setString("gift.teddy", "1");
+    Settings::close();
+    {
+        // The format's write version, as a later release of the format would set it.
+        std::fstream f(db(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(18);
+        f.put('\x03');
+    }
+    Log::clear();
+    EXPECT_TRUE(Settings::open(dir_));
+    EXPECT_TRUE(logHas("### SETTINGS: the settings store was damaged"));
+    EXPECT_EQ(asideFiles(dir_).size(), 1u);
+    EXPECT_EQ(Settings::getInt("HeartsCount"), 6);
+    EXPECT_EQ(Settings::getString("gift.teddy"), "1");
+    EXPECT_TRUE(Settings::setInt("HeartsCount", 7)) << "the new store takes writes";
+    reopen();
+    EXPECT_EQ(Settings::getInt("HeartsCount"), 7);
 }
 
 TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsNotSetAside) {
@@ -286,6 +312,126 @@ TEST_F(SettingsTest, AStoreThatCannotBeOpenedIsNotSetAside) {
     EXPECT_TRUE(Settings::setInt("HeartsCount", 2));
     EXPECT_EQ(Settings::getInt("HeartsCount"), 2);
     EXPECT_EQ(Settings::path(), "");
+}
+
+// ---------------------------------------------------------------- read-only
+
+// Runs `body` in a child that cannot write the data directory (made
+// read-only, and as root the child gives up root, which ignores that); the
+// child's lines "name=value" come back as a map. Empty when the child could
+// not give up root.
+std::map<std::string, std::string> inReadOnlyChild(const std::string& dir,
+                                                   const std::function<void(std::map<std::string, std::string>&)>& body) {
+    std::vector<std::string> files;
+    for (auto& e : fs::directory_iterator(dir)) files.push_back(e.path().string());
+    for (const auto& f : files) ::chmod(f.c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        std::map<std::string, std::string> out;
+        body(out);
+        std::string text;
+        for (const auto& [k, v] : out) text += k + "=" + v + "\n";
+        if (::write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(dir.c_str(), 0700);
+    for (const auto& f : files) ::chmod(f.c_str(), 0644);
+    std::map<std::string, std::string> out;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (size_t eq = line.find('='); eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    return out;
+}
+
+TEST_F(SettingsTest, AStoreThatCanOnlyBeReadGivesItsValuesAndKeepsWritesForTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> alter;  // null: a sound store, closed
+    } cases[] = {
+        {"sound", nullptr},
+        {"its last writes still in the journal", [this](const std::string&) {
+             // A run that ended without closing the store leaves its journal.
+             pid_t pid = ::fork();
+             if (pid == 0) {
+                 Settings::open(dir_);
+                 ::_exit(Settings::setInt("HeartsCount", 3) ? 0 : 1);
+             }
+             int status = 0;
+             ::waitpid(pid, &status, 0);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             ASSERT_TRUE(fs::exists(db() + "-wal"));
+         }},
+        {"damaged past its first page", [](const std::string& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(0, std::ios::end);
+             auto size = static_cast<long>(io.tellp());
+             io.seekp(size - 3 * 4096);
+             std::mt19937 rng(11);
+             for (int i = 0; i < 4096; ++i) io.put(static_cast<char>(rng()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::close();
+        for (auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        ASSERT_TRUE(Settings::open(dir_));
+        ASSERT_TRUE(Settings::setInt("Agreed", 1));  // sorts before the gifts: on the first leaf page
+        ASSERT_TRUE(Settings::setString("DeviceId", "7c1e"));
+        ASSERT_TRUE(Settings::setFloat("Volume", 0.25f));
+        for (int i = 0; i < 300; ++i) Settings::setString("gift" + std::to_string(10000 + i), std::string(200, 'g'));
+        Settings::close();
+        ASSERT_GT(fs::file_size(db()), 8u * 4096);
+        ASSERT_FALSE(fs::exists(db() + "-wal"));
+        ASSERT_FALSE(fs::exists(db() + "-journal"));
+        if (c.alter) c.alter(db());
+        const std::string before = slurp(db());
+
+        auto got = inReadOnlyChild(dir_, [&](std::map<std::string, std::string>& out) {
+            Log::clear();
+            out["open"] = std::to_string(Settings::open(dir_));
+            out["path"] = Settings::path();
+            out["Agreed"] = std::to_string(Settings::getInt("Agreed", -1));
+            out["DeviceId"] = Settings::getString("DeviceId", "none");
+            out["Volume"] = std::to_string(Settings::getFloat("Volume", -1));
+            out["HeartsCount before"] = std::to_string(Settings::getInt("HeartsCount", -1));
+            out["write"] = std::to_string(Settings::setInt("HeartsCount", 4));
+            out["write again"] = std::to_string(Settings::setInt("HeartsCount", 5));
+            out["delete"] = std::to_string(Settings::deleteKey("DeviceId"));
+            out["HeartsCount"] = std::to_string(Settings::getInt("HeartsCount", -1));
+            out["deleted"] = std::to_string(Settings::hasKey("DeviceId"));
+            int told = 0;
+            for (const auto& l : Log::lines()) told += l.find("cannot store") != std::string::npos;
+            out["told"] = std::to_string(told);
+        });
+        if (got.empty()) GTEST_SKIP() << "the child could not give up root";
+        EXPECT_EQ(got["open"], "1");
+        EXPECT_EQ(got["path"], db());
+        EXPECT_EQ(got["Agreed"], "1") << "the player who agreed is not asked again";
+        EXPECT_EQ(got["DeviceId"], "7c1e") << "the device keeps its id";
+        EXPECT_EQ(got["Volume"], std::to_string(0.25f));
+        EXPECT_EQ(got["HeartsCount before"], fs::exists(db() + "-wal") ? "3" : "-1");
+        EXPECT_EQ(got["write"], "0") << "a write that cannot be stored says so";
+        EXPECT_EQ(got["write again"], "0");
+        EXPECT_EQ(got["delete"], "0");
+        EXPECT_EQ(got["HeartsCount"], "5") << "writes hold for the run";
+        EXPECT_EQ(got["deleted"], "0");
+        EXPECT_EQ(got["told"], "1") << "one line for all the writes";
+        EXPECT_TRUE(slurp(db()) == before) << "the file was changed";
+        EXPECT_TRUE(asideFiles(dir_).empty());
+    }
 }
 
 // ---------------------------------------------------------------- kills

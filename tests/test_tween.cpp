@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ease.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/anim/ease.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/anim/tween.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 namespace ph {
 
@@ -20,7 +20,7 @@ struct TweenProbe : Component {
     void OnArrived() { heard.push_back("arrived"); }
     void Note(std::string what) { heard.push_back(what); }
 };
-PH_COMPONENT(TweenProbe) {
+PH_COMPONENT_NAMED(TweenProbe, "TweenProbe") {
     t.method("OnArrived", &TweenProbe::OnArrived);
     t.method("Note", &TweenProbe::Note);
 }
@@ -34,13 +34,13 @@ struct MoveOnFirstUpdate : Component {
         Tween::moveTo(gameObject(), {8, 0, 0}, 1);
     }
 };
-PH_COMPONENT(MoveOnFirstUpdate) {}
+PH_COMPONENT_NAMED(MoveOnFirstUpdate, "MoveOnFirstUpdate") {}
 
 // A coloured thing the engine does not know of.
 struct TintedPanel : Component {
     Color tint{};
 };
-PH_COMPONENT(TintedPanel) {}
+PH_COMPONENT_NAMED(TintedPanel, "TintedPanel") {}
 
 }  // namespace ph
 

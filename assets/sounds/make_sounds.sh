@@ -235,3 +235,22 @@ bell sn2 523.3 0.5
 bell sn3 392.0 0.8
 mix snooze "$tmp/sn1.wav" "$(at sn2 0.22)" "$(at sn3 0.44)"
 finish "$tmp/snooze.wav" snooze lowpass 2500 fade q 0.01 0 0.4
+
+# ---------------------------------------------------------------- menu
+# Rewind: a quick tape-spool warble sweeping down, for putting the house back.
+tone rw.a 0.7 sine 1400-300 synth 0.7 sine fmod 18
+tone rw.b 0.7 pinknoise
+"${SOX[@]}" "$tmp/rw.b.wav" "$tmp/rw.c.wav" bandpass 1800 2q vol 0.3
+mix rw "$tmp/rw.a.wav" "$tmp/rw.c.wav"
+finish "$tmp/rw.wav" rewind fade q 0.01 0.7 0.2
+
+# The in-game menu's music: a soft music-box tune that loops (8 notes, 3.2 s).
+parts=()
+k=0
+for f in 523.3 659.3 784.0 659.3 587.3 698.5 880.0 698.5; do
+  bell mm$k "$f" 0.4
+  parts+=("$tmp/mm$k.wav")
+  k=$((k + 1))
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/mm.wav"
+finish "$tmp/mm.wav" menu_music lowpass 3000

@@ -9,11 +9,11 @@
 #include "core/mouse_over.h"
 #include "core/scene_helpers.h"
 #include "core/utilities.h"
-#include "platform/camera.h"
-#include "platform/dump.h"
-#include "platform/input.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "engine/render/camera.h"
+#include "engine/scene/dump.h"
+#include "engine/core/input.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "rewards/hearts_bar.h"
 
 using namespace ph;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
+#include "engine/core/reflect.h"
+#include "engine/render/sprite.h"
 
 class Hands;
 

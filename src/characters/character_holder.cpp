@@ -4,13 +4,13 @@
 
 #include "characters/character.h"
 #include "core/mouse_over.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 
 using namespace ph;
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class Character;
 

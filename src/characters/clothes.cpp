@@ -2,7 +2,7 @@
 
 #include "characters/character.h"
 #include "core/draggable_item.h"
-#include "platform/reflect.h"
+#include "engine/core/reflect.h"
 
 using namespace ph;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class Character;
 

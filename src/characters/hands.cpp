@@ -7,12 +7,12 @@
 #include "core/draggable_item.h"
 #include "core/item_states.h"
 #include "core/tag_manager.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
-#include "platform/time.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/core/reflect.h"
+#include "engine/render/sprite.h"
+#include "engine/core/time.h"
 
 using namespace ph;
 

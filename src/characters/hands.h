@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
 
 class Character;
 

@@ -1,8 +1,8 @@
 #include "characters/interactive_object.h"
 
 #include "characters/character.h"
-#include "platform/animator.h"
-#include "platform/reflect.h"
+#include "engine/anim/animator.h"
+#include "engine/core/reflect.h"
 
 using namespace ph;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class InteractiveObject : public ph::Component {
 public:

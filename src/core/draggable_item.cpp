@@ -10,11 +10,11 @@
 #include "core/tag_manager.h"
 #include "core/mouse_over.h"
 #include "core/utilities.h"
-#include "platform/dump.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/world.h"
+#include "engine/scene/dump.h"
+#include "engine/core/input.h"
+#include "engine/physics/physics.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/sprite.h"
+#include "engine/core/object.h"
+#include "engine/render/sprite.h"
 
 class DraggableItem : public ph::Component {
 public:

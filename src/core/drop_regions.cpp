@@ -5,10 +5,10 @@
 
 #include "core/draggable_item.h"
 #include "core/tag_manager.h"
-#include "platform/camera.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/render/camera.h"
+#include "engine/core/reflect.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

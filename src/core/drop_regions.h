@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
 
 class DropRegions : public ph::Component {
 public:

@@ -1,15 +1,17 @@
 // What the game adds to the engine's start-up and to the scripted dump.
-#include "platform/app.h"
-#include "platform/audio.h"
+#include "game.h"
+#include "engine/app/app.h"
+#include "engine/audio/audio.h"
 #include "platform/device.h"
-#include "platform/overlay.h"
+#include "engine/ui/overlay.h"
 #include "platform/sdk.h"
 #include "platform/services_setup.h"
-#include "platform/tween.h"
+#include "engine/anim/tween.h"
 
 namespace playhouse {
 
 void installGameHooks() {
+    describeGame();
     ph::AppHooks::startup = [](const ph::AppOptions& options) {
         ph::configureServices(options.dataDir, options.lowEnd);
         ph::Device::setScreenSize(options.width, options.height);

@@ -5,10 +5,11 @@
 #include "core/draggable_item.h"
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine/anim/tween.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/dump.h"
 
 using namespace ph;
 
@@ -314,3 +315,13 @@ PH_COMPONENT(Food) {
     t.method("setFilledState", &Food::setFilledState);
     t.method("setNextState", &Food::setNextState);
 }
+
+namespace {
+// The look an item with named states shows, in the dump beside its picture.
+[[maybe_unused]] const bool kDumpState = [] {
+    ph::DumpHooks::extras.push_back([](ph::GameObject& g, nlohmann::json& o) {
+        if (auto* m = g.getComponent<MultiItemStates>()) o["state"] = m->GetCurrentState().StateName;
+    });
+    return true;
+}();
+}  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
+#include "engine/core/object.h"
+#include "engine/core/reflect.h"
+#include "engine/render/sprite.h"
 
 class ItemStates : public ph::Component {
 public:

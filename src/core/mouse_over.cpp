@@ -3,18 +3,18 @@
 #include <climits>
 
 #include "core/utilities.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/core/reflect.h"
+#include "engine/render/sprite.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 
 void MouseOver::onCreate() { instance = this; }
 
-void MouseOver::onStart() { Layers = ph::Layers::AllMask & ~(1u << ph::Layers::Drop); }
+void MouseOver::onStart() { Layers = ph::Layers::AllMask & ~(1u << ph::Layers::nameToLayer("Drop")); }
 
 void MouseOver::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -35,7 +35,7 @@ void MouseOver::onUpdate() {
     // Trigger colliders (a held item among them) are not hit: what counts is
     // the thing below the lifted item.
     std::vector<Collider2D*> hits;
-    for (Collider2D* c : world().physics().overlapPointAll(p, Layers))
+    for (Collider2D* c : Physics2D::of(world()).overlapPointAll(p, Layers))
         if (!c->isTrigger) hits.push_back(c);
     if (hits.empty()) {
         show("null");
@@ -77,7 +77,9 @@ bool MouseOver::IsPointerOverUIObject() {
 
 bool RayCastHepler::CheckClick(const std::string& name) {
     if (!World::exists()) return false;
-    RaycastHit2D hit = World::current().physics().raycast(Zephlo::Utilities::MousePosition(), {0, 0}, 1000);
+    // A press on a button drawn over the thing is the button's alone.
+    if (MouseOver::GetOverUIObject()) return false;
+    RaycastHit2D hit = Physics2D::current().raycast(Zephlo::Utilities::MousePosition(), {0, 0}, 1000);
     if (!hit) return false;
     Log::line(hit.collider->name());
     return hit.collider->name() == name;

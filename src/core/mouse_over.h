@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/core/object.h"
+#include "engine/ui/ui.h"
 
 class MouseOver : public ph::Component {
 public:

@@ -7,16 +7,16 @@
 #include "core/mouse_over.h"
 #include "core/tag_manager.h"
 #include "core/utilities.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "engine/audio/audio.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/render/particles.h"
+#include "engine/physics/physics.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/render/sprite.h"
+#include "engine/anim/tween.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 
@@ -34,6 +34,15 @@ std::string clockText() {
 }  // namespace
 
 // ---------------------------------------------------------------- SoundManager
+
+bool keepFirstForTheRun(Component& self, const Component* instance) {
+    if (alive(instance) && instance != &self) {
+        self.world().destroy(&self.gameObject());
+        return false;
+    }
+    SceneManager::dontDestroyOnLoad(&self.gameObject());
+    return true;
+}
 
 void SoundManager::PlaySound(Transform* Sound) {
     if (!alive(Sound)) return;

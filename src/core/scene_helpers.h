@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 // A sound object is a transform with an audio source, or whose children carry
 // alternative audio sources of one sound.
@@ -15,6 +15,12 @@ public:
     static void PlaySound(ph::Transform* Sound);
     static void StopSound(ph::Transform* Sound);
 };
+
+// One object for the whole run: with no other live `instance`, marks the
+// object of `self` to survive scene loads and answers true (the caller then
+// publishes itself); a later copy (a scene visited again) removes its own
+// object and answers false.
+bool keepFirstForTheRun(ph::Component& self, const ph::Component* instance);
 
 class ObjectReseter : public ph::Component {
 public:
@@ -80,6 +86,7 @@ private:
 };
 
 enum class EnableOn { awake = 0, start = 1 };
+constexpr int enumCount(EnableOn) { return 2; }
 
 class ObjectEnabler : public ph::Component {
 public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dump.h"
-#include "platform/reflect.h"
+#include "engine/scene/dump.h"
+#include "engine/core/reflect.h"
 
 using namespace ph;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class TagManager : public ph::Component {
 public:

@@ -1,10 +1,10 @@
 #include "core/utilities.h"
 
-#include "platform/camera.h"
+#include "engine/render/camera.h"
 #include "platform/device.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 
@@ -28,22 +28,22 @@ std::string Utilities::GetUDID() {
     return id;
 }
 
-RaycastHit2D Utilities::Ray2D(unsigned layer) { return World::current().physics().raycast(MousePosition(), {0, 0}, -1, layer); }
+RaycastHit2D Utilities::Ray2D(unsigned layer) { return Physics2D::current().raycast(MousePosition(), {0, 0}, -1, layer); }
 
 RaycastHit2D Utilities::Ray2DCustom(unsigned layer, Vec3 position) {
-    return World::current().physics().raycast(position.xy(), {0, 0}, -1, layer);
+    return Physics2D::current().raycast(position.xy(), {0, 0}, -1, layer);
 }
 
 RaycastHit2D Utilities::Ray2DCustomDown(unsigned layer, Vec3 position) {
-    return World::current().physics().raycast(position.xy(), {0, -1}, -1, layer);
+    return Physics2D::current().raycast(position.xy(), {0, -1}, -1, layer);
 }
 
 std::vector<RaycastHit2D> Utilities::Ray2DAll(unsigned layer) {
-    return World::current().physics().raycastAll(MousePosition(), {0, 0}, -1, layer);
+    return Physics2D::current().raycastAll(MousePosition(), {0, 0}, -1, layer);
 }
 
 std::vector<RaycastHit2D> Utilities::Ray2DAllCustom(unsigned layer, Vec3 position) {
-    return World::current().physics().raycastAll(position.xy(), {0, 0}, -1, layer);
+    return Physics2D::current().raycastAll(position.xy(), {0, 0}, -1, layer);
 }
 
 std::vector<std::string> Utilities::SplitStringComma(const std::string& text) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
 
 namespace Zephlo {
 

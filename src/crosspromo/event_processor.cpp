@@ -3,8 +3,8 @@
 #include <exception>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/reflect.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
 
 namespace Zephlo {
 

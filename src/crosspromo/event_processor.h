@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 #include "services/callbacks.h"
 
 namespace Zephlo {

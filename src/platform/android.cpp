@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
 
 namespace ph {
 

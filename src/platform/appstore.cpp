@@ -1,7 +1,7 @@
 #include "platform/appstore.h"
 #include "platform/service_slot.h"
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 namespace ph {
 

@@ -1,9 +1,9 @@
 #include "platform/attribution.h"
 #include "platform/service_slot.h"
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine/io/files.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace ph {
 

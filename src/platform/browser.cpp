@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 extern char** environ;
 

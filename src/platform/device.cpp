@@ -8,8 +8,8 @@
 #include <mutex>
 #include <random>
 
-#include "platform/files.h"
-#include "platform/settings.h"
+#include "engine/io/files.h"
+#include "engine/io/settings.h"
 
 namespace ph {
 

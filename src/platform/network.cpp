@@ -1,6 +1,6 @@
 #include "platform/network.h"
 
-#include "platform/settings.h"
+#include "engine/io/settings.h"
 
 namespace ph {
 

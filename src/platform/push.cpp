@@ -1,9 +1,9 @@
 #include "platform/push.h"
 #include "platform/service_slot.h"
 
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/world.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 
 namespace ph {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 namespace ph {
 

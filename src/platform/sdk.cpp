@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/time.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace ph {
 

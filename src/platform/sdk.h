@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.h"
+#include "engine/core/math.h"
 
 namespace ph {
 

@@ -7,10 +7,10 @@
 #include "platform/browser.h"
 #include "platform/build_settings.h"
 #include "platform/device.h"
-#include "platform/files.h"
+#include "engine/io/files.h"
 #include "platform/push.h"
 #include "platform/sdk.h"
-#include "platform/settings.h"
+#include "engine/io/settings.h"
 
 namespace ph {
 

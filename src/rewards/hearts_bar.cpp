@@ -1,6 +1,6 @@
 #include "rewards/hearts_bar.h"
 
-#include "platform/reflect.h"
+#include "engine/core/reflect.h"
 
 using namespace ph;
 

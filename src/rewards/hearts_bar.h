@@ -3,7 +3,7 @@
 // collected once tapped (the bar that collects it comes with the hearts bar).
 #pragma once
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class HeartOnCharacter : public ph::Component {
 public:

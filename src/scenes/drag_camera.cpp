@@ -6,10 +6,10 @@
 #include "characters/character.h"
 #include "core/draggable_item.h"
 #include "core/mouse_over.h"
-#include "platform/input.h"
-#include "platform/reflect.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "engine/core/input.h"
+#include "engine/core/reflect.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "scenes/change_floor.h"
 
 using namespace ph;

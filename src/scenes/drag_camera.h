@@ -4,9 +4,9 @@
 // camera's x ever changes.
 #pragma once
 
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "engine/render/camera.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
 
 class DragCamera : public ph::Component {
 public:

@@ -1,10 +1,10 @@
 #include "scenes/gates.h"
 
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 using namespace ph;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 namespace ph {
 class Text;

@@ -1,15 +1,13 @@
-// The play scene's switch between the house and the in-game menu.
-//
-// The in-game menu itself (its template "InGameMenu" with the menu component)
-// is not part of the game yet. Until it is, LoadInGameMenu does what does not
-// need it: it drops the house background copy if one is set, frees unused
-// pictures, builds the "InGameMenu" template when one exists, marks the menu
-// as open (so the back key quits next), raises the go-to-main-screen event
-// with true and asks for an interstitial ad. The house stays on screen and
-// playable meanwhile.
+// The play scene's switch between the house and the in-game menu: exactly one
+// of the house background set ("BackgroundImages"), the in-game menu
+// ("InGameMenu") and the gift screen's background is alive at a time, and
+// every switch drops the old copy and frees unused pictures before it builds
+// the new one. Furniture, items and the family live in the room templates,
+// outside the background set, so nothing the child placed (or holds) is moved
+// or lost by a switch.
 #pragma once
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 
 class InGameScenesSwitch : public ph::Component {
 public:
@@ -21,6 +19,8 @@ public:
     void LoadInGameMenu();
     void CloseInGameMenu();
     void RefreshCrossPromo();
+    void LoadGameBg();
+    void ReloadGameBG();
 
     ph::GameObject* inGameMenu() const { return InGameMenu; }
 
@@ -28,5 +28,9 @@ public:
     ~InGameScenesSwitch() override;
 
 private:
+    void dropBackground();
+    void buildBackground();
+
     ph::GameObject* InGameMenu = nullptr;  // the live copy of "InGameMenu", or none
+    ph::GameObject* FishTankBG = nullptr;  // the live copy of "FishTankBG", or none
 };

@@ -8,18 +8,18 @@
 #include "core/scene_helpers.h"
 #include "crosspromo/event_processor.h"
 #include "platform/analytics.h"
-#include "platform/animator.h"
+#include "engine/anim/animator.h"
 #include "platform/attribution.h"
-#include "platform/audio.h"
+#include "engine/audio/audio.h"
 #include "platform/build_settings.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
 #include "platform/sdk.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "engine/core/time.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "scenes/change_floor.h"
 #include "scenes/gates.h"
 #include "scenes/in_game_switch.h"
@@ -141,14 +141,9 @@ void GameScene::onEnable() {
 
 // ---------------------------------------------------------------- BackButton
 
+// A scene visited again brings its own copy; the first one serves on.
 void BackButton::onCreate() {
-    if (alive(instance) && instance != this) {
-        // A scene visited again brings its own copy; the first one serves on.
-        world().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    SceneManager::dontDestroyOnLoad(&gameObject());
+    if (keepFirstForTheRun(*this, instance)) instance = this;
 }
 
 void BackButton::onUpdate() {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace ph {
 class AsyncOperation;

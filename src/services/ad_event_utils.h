@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/math.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "platform/sdk.h"
 
 class AdEventUtils {

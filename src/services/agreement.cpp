@@ -1,10 +1,10 @@
 #include "services/agreement.h"
 
-#include "platform/assets.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
+#include "engine/io/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/scene/scene.h"
+#include "engine/io/settings.h"
 
 namespace {
 

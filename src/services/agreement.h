@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "platform/data_asset.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/io/data_asset.h"
+#include "engine/core/routine.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 #include "services/singleton.h"
 
 enum class ECopyrightType { text = 0, picture = 1 };

@@ -1,7 +1,7 @@
 #include "services/fb_manager.h"
 
 #include "platform/analytics.h"
-#include "platform/reflect.h"
+#include "engine/core/reflect.h"
 
 void FBAnalytics::LogNewEvent(const std::string& eventName) { ph::Analytics::get().logEvent(eventName); }
 

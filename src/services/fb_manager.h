@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/object.h"
+#include "engine/core/object.h"
 #include "services/callbacks.h"
 
 class FBAnalytics : public ph::Component {

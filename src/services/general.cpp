@@ -1,7 +1,7 @@
 #include "services/general.h"
 
 #include "platform/device.h"
-#include "platform/log.h"
+#include "engine/core/log.h"
 
 namespace {
 constexpr int kLowEndBelowMB = 550;

@@ -19,8 +19,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace ph::detail {
 // "Zephlo::ParseManager" (qualified) or "ParseManager".

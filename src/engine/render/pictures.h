@@ -1,0 +1,47 @@
+// Decoded pictures, shared by every renderer and by background scene loads.
+//
+// A picture is decoded from its baked PNG the first time something asks for
+// it, on whatever thread asks: background loads decode the pictures of the
+// scene they prepare, so activating the scene finds them ready. Decoded
+// pictures stay until unloadUnused() lets go of those no live object shows
+// and no pending load holds; asking again decodes them again.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace ph {
+
+class World;
+
+class Pictures {
+public:
+    // The decoded picture, decoding it now if needed; null when it has no
+    // file. A picture without a transparent pixel comes without an alpha
+    // channel, which tells renderers to copy it rather than blend it. Any thread. The surface stays valid until unloadUnused() or
+    // clear() on the main thread.
+    static SDL_Surface* get(const std::string& name);
+    static bool isLoaded(const std::string& name);
+    // Readies the decoder; call on the main thread before decoding elsewhere.
+    static void prepareDecoder();
+    static std::vector<std::string> loadedNames();
+
+    // A pending load keeps what it decoded until it is activated or dropped.
+    static void hold(const std::string& name);
+    static void release(const std::string& name);
+
+    // Frees every decoded picture that no live sprite renderer or image of
+    // the world names and nothing holds. Returns how many went. Main thread.
+    static int unloadUnused(World& world);
+    // Every picture name a live object of the world shows.
+    static std::set<std::string> namesInUse(World& world);
+    // Changes whenever pictures are freed, so renderers drop their textures.
+    static unsigned generation();
+    // Frees everything (graphics shutdown).
+    static void clear();
+};
+
+}  // namespace ph

@@ -1,0 +1,105 @@
+// What the engine is told about this game at start-up: its scenes, its named
+// and sorting layers, the order in which component types run, and the one
+// list of the game's component types.
+#include "game.h"
+
+#include "characters/character.h"
+#include "characters/character_holder.h"
+#include "characters/clothes.h"
+#include "characters/hands.h"
+#include "characters/interactive_object.h"
+#include "core/draggable_item.h"
+#include "core/drop_regions.h"
+#include "core/item_states.h"
+#include "core/mouse_over.h"
+#include "core/scene_helpers.h"
+#include "core/tag_manager.h"
+#include "crosspromo/event_processor.h"
+#include "engine/app/engine_types.h"
+#include "engine/core/reflect.h"
+#include "engine/io/data_asset.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene.h"
+#include "platform/push.h"
+#include "props/media_corner.h"
+#include "rewards/hearts_bar.h"
+#include "scenes/backgrounds.h"
+#include "scenes/change_floor.h"
+#include "scenes/drag_camera.h"
+#include "scenes/gates.h"
+#include "scenes/in_game_switch.h"
+#include "scenes/in_game_ui.h"
+#include "scenes/main_menu.h"
+#include "services/agreement.h"
+#include "services/fb_manager.h"
+
+// Every component type of the game, by the name scene files use.
+#define PLAYHOUSE_COMPONENTS(X)                                                                         \
+    X(TagManager) X(MouseOver) X(DraggableItem) X(DropRegions) X(zDepthItem) X(MagnetRegion)            \
+    X(ItemStates) X(MultiItemStates) X(StateChanger) X(Food) X(ObjectReseter) X(ItemRegenerator)        \
+    X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
+    X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
+    X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter)             \
+    X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                       \
+    X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
+    X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
+    X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+
+#define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
+PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
+PH_DECLARE_DATA_ASSET(AgreementDataSO);
+namespace Zephlo {
+PH_DECLARE_COMPONENT(EventProcessor);
+}
+namespace ph {
+PH_DECLARE_COMPONENT(PushServiceComponent);
+}
+
+namespace playhouse {
+
+void describeGame() {
+    ph::SceneManager::setSceneList({"Start", "MainMenu", "GamePlay"});
+
+    ph::Layers::define(8, "Drop");
+    ph::Layers::define(9, "Characters");
+    ph::Layers::define(10, "Items");
+    ph::Layers::define(11, "Furniture");
+    ph::Layers::define(12, "Background");
+    ph::SortingLayers::set({"Background", "Default", "Furniture", "Items", "Characters", "Foreground"});
+
+    // Within a phase, lower numbers run first; types not listed run at 0, in
+    // the order their components were created.
+    //
+    // Why this order: the pointer tracker publishes what is under the pointer
+    // before anyone reads it; props, hands and furniture (0) see a release
+    // while the thing is still published as held, and only then do the held
+    // item's and the held character's own release steps (100) clear it. The
+    // picker's press and tap handling goes before the picker itself, which
+    // takes back a person let go over it. An item's pick-and-drop sounds
+    // listen before every prop, so a prop that takes or sends home the
+    // released item never hides the release from them. The camera pans after
+    // the things that may have claimed the pointer this frame.
+    ph::setExecutionOrder({
+        {"EventSystem", -1100},
+        {"MouseOver", -1000},
+        {"EventProcessor", -900},
+        {"ItemSounds", -20},
+        {"PickerControls", -10},
+        {"DraggableItem", 100},
+        {"Character", 100},
+        {"DragCamera", 200},
+        {"Tweener", 300},
+        {"Animator", 300},
+        {"ParticleSystem", 300},
+    });
+
+    ph::registerEngineComponents();
+#define PLAYHOUSE_REGISTER(Type) ph::registerComponent<Type>(#Type);
+    PLAYHOUSE_COMPONENTS(PLAYHOUSE_REGISTER)
+    ph::registerComponent<Zephlo::EventProcessor>("EventProcessor");
+    ph::registerComponent<ph::PushServiceComponent>("PushServiceComponent");
+    ph::registerDataAsset<AgreementDataSO>("AgreementDataSO");
+}
+
+}  // namespace playhouse
