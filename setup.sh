@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   librsvg2-bin libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   libsqlite3-dev zlib1g-dev fonts-dejavu-core fonts-wqy-microhei sox python3
+  libpugixml-dev libcurl4-openssl-dev
 )
 
 install_packages() {
