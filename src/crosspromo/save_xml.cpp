@@ -177,7 +177,12 @@ std::string Utils::Serialize(const Save& obj) {
     writeMap(root, "stringDictionary", "KeyValueOfstringstring", obj.stringDictionary);
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    // Readers turn a raw carriage return into a line feed; written as a
+    // reference it stays one. Unindented output has none of its own.
+    std::string text = out.str();
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 5))
+        text.replace(at, 1, "&#13;");
+    return text;
 }
 
 template <>
