@@ -16,14 +16,11 @@ void CrossPromoShowcase::ShowGames() {
     }
     manager->LoadLocalData();
     for (CrossPromoGameItem& game : manager->games()) {
-        bool installed = false;
         try {
-            for (UIIconCrossPromo* icon : icons)
-                if (ph::alive(icon) && icon->CheckPackageAppIsPresent(game.gamesIDData.bundleID)) installed = true;
+            game.gamesIDData.isInstalled = UIIconCrossPromo::FindInstalledPackage(game.gamesIDData.bundleID).has_value();
         } catch (const ph::AndroidError& e) {
             ph::Log::line(std::string("### CROSSPROMO: the installed games could not be listed: ") + e.what());
         }
-        game.gamesIDData.isInstalled = installed;
     }
     std::vector<CrossPromoGameItem> games = manager->GetGamesList();
     for (size_t i = 0; i < icons.size() && i < games.size(); ++i)

@@ -273,16 +273,18 @@ void UIIconCrossPromo::Reset() {
     dropSprite();
 }
 
-bool UIIconCrossPromo::CheckPackageAppIsPresent(const std::string& package) {
+std::optional<std::string> UIIconCrossPromo::FindInstalledPackage(const std::string& package) {
     // An empty id would be found in every package name and launch some other app.
-    if (package.empty()) return false;
-    for (const std::string& name : ph::AndroidBridge::get().installedPackages()) {
-        if (name.find(package) != std::string::npos) {
-            devicePackageId = name;
-            return true;
-        }
-    }
-    return false;
+    if (package.empty()) return std::nullopt;
+    for (const std::string& name : ph::AndroidBridge::get().installedPackages())
+        if (name.find(package) != std::string::npos) return name;
+    return std::nullopt;
+}
+
+bool UIIconCrossPromo::CheckPackageAppIsPresent(const std::string& package) {
+    std::optional<std::string> found = FindInstalledPackage(package);
+    if (found) devicePackageId = *found;
+    return found.has_value();
 }
 
 void UIIconCrossPromo::StartPackage() {
@@ -360,7 +362,8 @@ void describeClickable(ph::TypeBuilder<T>& t) {
     t.field("uniqueID", &T::uniqueID);
     t.method("Show", &UIObject::Show);
     t.method("Hide", &UIObject::Hide);
-    t.field("type", &T::type);
+    // "type" names the component in scene files, so the kind goes by another name there.
+    t.field("clickType", &T::type);
     t.field("scale", &T::scale);
     t.method("OnPointerDown", &T::OnPointerDown);
     t.method("OnPointerUp", &T::OnPointerUp);

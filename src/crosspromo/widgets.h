@@ -144,6 +144,9 @@ public:
     void Reset();
     void OpenStoreLink();
     bool CheckPackageAppIsPresent(const std::string& package);
+    // The first installed package whose name contains `package`; none for an
+    // empty one. Throws AndroidError when the packages cannot be listed.
+    static std::optional<std::string> FindInstalledPackage(const std::string& package);
     void StartPackage();
     void WasUpdated() {}
 
