@@ -94,3 +94,63 @@ protected:
 };
 
 }  // namespace crosspromo_test
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <thread>
+
+namespace crosspromo_test {
+
+// A PNG of w x h pixels in one colour (0xRRGGBB).
+inline std::string pngOf(int w, int h, uint32_t rgb) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255));
+    ph::DecodedPicture picture(s);
+    return picture.encodePng();
+}
+
+// The size of the PNG file at `path`, or 0x0.
+inline std::pair<int, int> pngSize(const fs::path& path) {
+    std::string error;
+    auto p = ph::DecodedPicture::decode(readAll(path), error);
+    return p ? std::pair{p->width(), p->height()} : std::pair{0, 0};
+}
+
+// A web server on 127.0.0.1 serving the files of `dir`, started and
+// stopped by the test (Python's own http.server).
+class LocalServer {
+public:
+    explicit LocalServer(const fs::path& dir) {
+        fs::path portFile = dir / ".port", pidFile = dir / ".pid";
+        std::string cmd = "python3 -c \"import http.server as h, functools, sys\n"
+                          "class Q(h.SimpleHTTPRequestHandler):\n"
+                          "    def log_message(self, *a): pass\n"
+                          "s = h.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Q, directory=sys.argv[1]))\n"
+                          "open(sys.argv[1] + '/.port', 'w').write(str(s.server_address[1]))\n"
+                          "s.serve_forever()\" '" +
+                          dir.string() + "' >/dev/null 2>&1 & echo $! > '" + pidFile.string() + "'";
+        if (std::system(cmd.c_str()) != 0) return;
+        pid_ = std::stoi(readAll(pidFile));
+        for (int i = 0; i < 200 && port_ == 0; ++i) {
+            std::string text = readAll(portFile);
+            if (!text.empty()) port_ = std::stoi(text);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~LocalServer() { stop(); }
+    void stop() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        pid_ = 0;
+    }
+    bool running() const { return port_ != 0; }
+    std::string url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + file; }
+
+private:
+    int pid_ = 0;
+    int port_ = 0;
+};
+
+}  // namespace crosspromo_test
