@@ -370,7 +370,8 @@ TEST_F(CacheTest, TheTestSceneShowsFetchedPicturesThenTheCachedOnesWithoutTheSer
     }
     writeAll(file("installed_packages.txt"), "org.example.game2.full\n");
     ph::Settings::close();
-    writeAll(root / "script.txt", "frames 5\n");
+    // Taps on the first icon (an installed game) and the second (not installed, online).
+    writeAll(root / "script.txt", "frames 5\ntap 640 770\nframes 1\ntap 960 770\nframes 20\n");
 
     auto run = [&](const std::string& name) {
         GameRun r = runGame("--scene CrossPromoTest --script " + shellQuoted((root / "script.txt").string()) +
@@ -404,6 +405,12 @@ TEST_F(CacheTest, TheTestSceneShowsFetchedPicturesThenTheCachedOnesWithoutTheSer
     EXPECT_FALSE((*dumpObject(online, "Cross Promo/Icons/Icon 1/Check Mark"))["activeSelf"].get<bool>());
     EXPECT_EQ(pictureOf(online, "Cross Promo/Banners/Big Banner/Picture").rfind("crosspromo/", 0), 0u);
     EXPECT_EQ(pngSize(file("kvp_showcase_icon_0.png")), (std::pair{128, 128}));
+    auto logged = [&](const std::string& line) {
+        const auto& log = online["log"];
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    EXPECT_TRUE(logged("### ANDROID: launch org.example.game2.full"));
+    EXPECT_TRUE(logged("### CROSSPROMO: no grown-ups gate to open for \"showcase_icon_1\""));
     EXPECT_EQ(pngSize(file("kvp_showcase_banner_small.png")), (std::pair{300, 90}));
 
     web.stop();
