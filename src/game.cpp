@@ -15,6 +15,9 @@
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
+#include "crosspromo/parse_manager.h"
+#include "crosspromo/showcase.h"
+#include "crosspromo/widgets.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/reflect.h"
 #include "engine/io/data_asset.h"
@@ -49,8 +52,12 @@
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
 PH_DECLARE_DATA_ASSET(AgreementDataSO);
+// The cross-promotion library's types, by the names scene files use.
+#define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
+    X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
+    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)
 namespace Zephlo {
-PH_DECLARE_COMPONENT(EventProcessor);
+PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }
 namespace ph {
 PH_DECLARE_COMPONENT(PushServiceComponent);
@@ -94,7 +101,8 @@ void describeGame() {
     ph::registerEngineComponents();
 #define PLAYHOUSE_REGISTER(Type) ph::registerComponent<Type>(#Type);
     PLAYHOUSE_COMPONENTS(PLAYHOUSE_REGISTER)
-    ph::registerComponent<Zephlo::EventProcessor>("EventProcessor");
+#define PLAYHOUSE_REGISTER_CROSSPROMO(Type) ph::registerComponent<Zephlo::Type>(#Type);
+    PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_REGISTER_CROSSPROMO)
     ph::registerComponent<ph::PushServiceComponent>("PushServiceComponent");
     ph::registerDataAsset<AgreementDataSO>("AgreementDataSO");
 }
