@@ -190,6 +190,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::map<std::string, MethodInfo, std::less<>> methods;
+    // Looks at a component once the document that holds it is built and its
+    // references resolved; a non-empty answer is a load error for that object.
+    std::function<std::string(const Component&)> check;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -260,6 +263,13 @@ public:
     TypeBuilder& method(std::string name, R (B::*fn)()) {
         static_assert(std::is_base_of_v<B, C>);
         info_.methods[name] = {[fn](Component& c, const Arg&) { (void)(static_cast<C&>(c).*fn)(); }};
+        return *this;
+    }
+    // A setup rule checked when the scene loads (see TypeInfo::check): `fn`
+    // answers what is wrong with the component, or "" when nothing is.
+    template <class F>
+    TypeBuilder& check(F fn) {
+        info_.check = [fn](const Component& c) { return std::string(fn(static_cast<const C&>(c))); };
         return *this;
     }
     // Takes over the fields and operations of a registered base type.

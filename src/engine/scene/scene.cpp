@@ -66,6 +66,12 @@ struct Context {
     std::vector<GameObject*> created;  // everything built, so a failure can take it all back
     RefScope scope = RefScope::World;
     const std::vector<GameObject*>* documentRoots = nullptr;
+    struct Check {
+        Component* component;
+        GameObject* holder;
+        std::string file;
+    };
+    std::vector<Check> checks{};  // components whose type has setup rules, asked once all is resolved
 
     Sink& sink(GameObject* holder, GameObject* instanceRoot, const std::string& field) {
         sinks.push_back(std::make_unique<Sink>(*this, holder, instanceRoot, field));
@@ -163,6 +169,7 @@ Component& addComponent(Context& ctx, GameObject* obj, GameObject* instanceRoot,
     Component* c = obj->addComponent(ti->create());
     for (auto& [key, value] : desc.items())
         if (key != "type") setField(ctx, obj, instanceRoot, *c, key, value);
+    if (ti->check) ctx.checks.push_back({c, obj, ctx.file});
     return *c;
 }
 
@@ -300,6 +307,12 @@ void resolveAll(Context& ctx) {
         GameObject* target = resolveRef(ctx, r.path, r.sink->holder_, r.sink->instanceRoot_);
         if (!target) r.sink->error("reference \"" + r.path + "\" does not resolve");
         r.apply(target);
+    }
+    // Setup rules of the types, now that every field holds its final value.
+    for (const Context::Check& k : ctx.checks) {
+        const TypeInfo& ti = k.component->type();
+        std::string problem = ti.check(*k.component);
+        if (!problem.empty()) ctx.fail(k.file, k.holder, ti.name, problem);
     }
 }
 
