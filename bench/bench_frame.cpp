@@ -23,11 +23,12 @@
 #include "engine/app/frame_renderer.h"
 #include "engine/scene/scene.h"
 #include "platform/services_setup.h"
+#include "engine/core/world.h"
 #include "engine/io/settings.h"
 #include "engine/render/sprite.h"
-#include "engine/render/visibility.h"
 #include "engine/render/text_layout.h"
-#include "engine/core/world.h"
+#include "engine/render/visibility.h"
+#include "engine/ui/ui.h"
 
 namespace playhouse {
 void installGameHooks();
@@ -90,7 +91,8 @@ void BM_DrawHouse(benchmark::State& state) {
 BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMillisecond);
 
 // The same pictures at the same places with the same blend modes, straight
-// through SDL: what a frame costs without any of the game's own work.
+// through SDL: what a frame costs without any of the game's own work. The
+// house's sprites, then the interface's pictures (its texts are left out).
 void BM_DrawRawBlit(benchmark::State& state) {
     World w;
     openKitchen(w);
@@ -107,20 +109,25 @@ void BM_DrawRawBlit(benchmark::State& state) {
     };
     std::vector<Blit> blits;
     std::map<std::string, SDL_Texture*> textures;
-    for (SpriteRenderer* s : RenderRegistry::of(w).sprites) {
-        const Sprite* p = s->picture();
-        if (!s->isActiveAndEnabled() || !p || s->color.a <= 0.001f || !view.intersects(s->bounds())) continue;
-        SDL_Texture*& tex = textures[p->name];
+    auto textureOf = [&](const std::string& name) {
+        SDL_Texture*& tex = textures[name];
         if (!tex) {
-            SDL_Surface* surf = Pictures::get(p->name);
-            if (!surf) continue;
+            SDL_Surface* surf = Pictures::get(name);
+            if (!surf) return tex;
             tex = SDL_CreateTextureFromSurface(t.renderer, surf);
             // As the game draws them: pictures without an alpha channel copied, the rest blended.
             SDL_SetTextureBlendMode(tex, surf->format->Amask ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         }
+        return tex;
+    };
+    auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+    for (SpriteRenderer* s : RenderRegistry::of(w).sprites) {
+        const Sprite* p = s->picture();
+        if (!s->isActiveAndEnabled() || !p || s->color.a <= 0.001f || !view.intersects(s->bounds())) continue;
+        SDL_Texture* tex = textureOf(p->name);
+        if (!tex) continue;
         Bounds b = s->bounds();
         Vec2 lo = cam->worldToScreenPoint({b.min.x, b.max.y, 0});
-        auto px = [](float v) { return static_cast<int>(std::lround(v)); };
         SDL_Rect dst{px(lo.x), px(H - lo.y), px(b.size().x * k), px(b.size().y * k)};
         blits.push_back({s->sortingLayerIndex(), s->sortingOrder, s->transform().position().z, tex, dst});
     }
@@ -129,6 +136,13 @@ void BM_DrawRawBlit(benchmark::State& state) {
         if (a.order != b.order) return a.order < b.order;
         return a.z > b.z;
     });
+    for (Graphic* g : graphicsInDrawOrder()) {
+        auto* img = dynamic_cast<Image*>(g);
+        Bounds b = g->screenRect();
+        if (!img || img->sprite.empty() || !b.valid || g->color.a <= 0.001f) continue;
+        if (SDL_Texture* tex = textureOf(img->sprite))
+            blits.push_back({0, 0, 0, tex, {px(b.min.x), px(H - b.max.y), px(b.size().x), px(b.size().y)}});
+    }
     for (auto _ : state) {
         SDL_SetRenderDrawColor(t.renderer, 245, 232, 214, 255);
         SDL_RenderClear(t.renderer);

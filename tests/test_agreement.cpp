@@ -408,6 +408,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ASceneReference", "Broken", R"({"type": "AgreementDataSO", "contact": {"x": 1}})",
                    {"data/Broken.json", "AgreementDataSO.contact"}},
         BrokenCase{"NotJson", "Broken", R"({"type": "AgreementDataSO",)", {"data/Broken.json", "not valid JSON"}},
+        BrokenCase{"NumberTooBigForADouble", "Broken",
+                   std::string(R"({"type": "AgreementDataSO", "copyrightType": 1e400, )") + kGood + "}",
+                   {"data/Broken.json", "AgreementDataSO.copyrightType", "1e400"}},
+        BrokenCase{"NestedTooDeeply", "Broken",
+                   R"({"type": "AgreementDataSO", "contact": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                   {"data/Broken.json", "AgreementDataSO.contact", "nested more than 512 levels deep"}},
         BrokenCase{"NoSuchFile", "Nowhere", std::nullopt, {"data/Nowhere.json", "cannot be read"}},
         BrokenCase{"NameLeavingTheFolder", "../scenes/Start", std::nullopt, {"not a data asset name"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -545,6 +545,8 @@ TEST_F(EngineObjects, DelayedCallOfDestroyedOrUnknownOperation) {
     world.destroy(g);
     auto* survivor = make("Survivor")->addComponent<Listener>();
     survivor->invoke("NoSuchThing", 0.1f);
+    ASSERT_EQ(ph::Log::lines().size(), 1u) << "said when asked, not only when due";
+    EXPECT_FALSE(survivor->isInvoking("NoSuchThing"));
     stepUntil(0.5f);
     EXPECT_TRUE(l->heard.empty());
     ASSERT_EQ(ph::Log::lines().size(), 1u);

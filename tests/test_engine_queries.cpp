@@ -216,6 +216,20 @@ TEST_F(EngineQueries, MovedColliderIsFoundOnlyAtItsNewPlace) {
     }
 }
 
+TEST_F(EngineQueries, AColliderMovedWhileSwitchedOffStaysOutOfQueriesAndLeavesNoTrace) {
+    // Moving an inactive object must not file its collider: it would be found
+    // while inactive and left in the grid after its object is gone.
+    ph::BoxCollider2D* b = box("Sleeper", {0, 0}, {40, 40});
+    b->gameObject().setActive(false);
+    b->gameObject().transform().setPosition({300, 0, 0});
+    EXPECT_THAT(namesAt({300, 0}), IsEmpty());
+    world.destroyImmediate(&b->gameObject());
+    ph::Bounds around{{250, -50}, {350, 50}, true};
+    EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(around), IsEmpty());
+    box("Awake", {300, 0}, {40, 40});
+    EXPECT_EQ(namesAt({300, 0}), std::vector<std::string>{"Awake"});
+}
+
 TEST_F(EngineQueries, ReshapedColliderIsFoundAfterRefresh) {
     ph::BoxCollider2D* b = box("Shelf", {0, 0}, {10, 10});
     EXPECT_THAT(namesAt({400, 0}), IsEmpty());

@@ -193,15 +193,15 @@ wait 3
 TEST_F(KitchenScenario, TheCoffeeMakerFillsAnEmptyCupOnceAndAPersonDrinksIt) {
     PlayResult r = run(R"(wait 10
 press 1160 830
-move 1520 960 0.5
+move 690 970 0.5
 release
 wait 0.3
-tap 1576 1033
+tap 748 1043
 wait 0.5
 dump DIR/full.json
-tap 1576 1033
+tap 748 1043
 wait 0.3
-press 1538 980
+press 710 960
 move 1390 353 0.5
 wait 0.8
 release
@@ -211,7 +211,7 @@ wait 1
     json full = dumpAt("full");
     const json* cup = object(full, "Kitchen/Kitchen Props/Coffee Maker/Cup");
     ASSERT_TRUE(cup) << "a cup let go over the machine stands in it";
-    EXPECT_THAT((*cup)["position"], ElementsAre(578, 393, 0));
+    EXPECT_THAT((*cup)["position"], ElementsAre(-250, 403, 0));
     EXPECT_EQ((*cup)["fields"]["MultiItemStates"]["currentState"], "Coffe");
     EXPECT_EQ((*cup)["sprite"], "kitchen/cup_coffee");
     EXPECT_THAT((*cup)["fields"]["TagManager"]["tags"], Not(Contains("Empty")));

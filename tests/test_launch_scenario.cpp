@@ -17,8 +17,8 @@ TEST_F(Scenario, FromFirstLaunchThroughTheMenuIntoTheHouseAndAcrossIt) {
                         "wait load\n"
                         "wait 0.5\n"
                         "dump " + house + "\n"
-                        "press 1420 1040\n"
-                        "move 420 1040 0.5\n"
+                        "press 1500 1000\n"
+                        "move 500 1000 0.5\n"
                         "release\n"
                         "wait 2\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

@@ -10,8 +10,9 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
-#include "engine/scene/scene.h"
 #include "engine/core/world.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -39,12 +40,15 @@ struct SceneFileProbe : ph::Component {
     // What the probe saw when it woke: a file's values must already be there.
     int countAtCreate = -1;
     ph::GameObject* buddyAtCreate = nullptr;
+    int wiggles = 0;
+    void wiggle() { ++wiggles; }
     void onCreate() override {
         ++probesCreated;
         countAtCreate = count;
         buddyAtCreate = buddy;
     }
 };
+constexpr int enumCount(SceneFileProbe::Mood) { return 3; }
 
 
 PH_COMPONENT_NAMED(SceneFileProbe, "SceneFileProbe") {
@@ -60,6 +64,7 @@ PH_COMPONENT_NAMED(SceneFileProbe, "SceneFileProbe") {
     t.field("anchor", &SceneFileProbe::anchor);
     t.field("partner", &SceneFileProbe::partner);
     t.field("crowd", &SceneFileProbe::crowd);
+    t.method("Wiggle", &SceneFileProbe::wiggle);
 }
 
 
@@ -82,7 +87,9 @@ TEST_F(SceneFiles, BuildsObjectsWithPoseComponentsAndFields) {
        "components": [
          {"type": "SceneFileProbe", "count": 3, "speed": 1.5, "label": "hi", "flag": true, "spot": [4, 5],
           "tint": "#ff000080", "mood": 2, "numbers": [1, 2, 3]},
-         {"type": "SceneFileProbe", "enabled": false, "tint": [0, 0.5, 1]}
+         {"type": "SceneFileProbe", "enabled": false, "tint": [0, 0.5, 1]},
+         {"type": "Button", "target": ".", "method": "Wiggle"},
+         {"type": "Animator", "states": [{"name": "Wave", "length": 1, "event": "Wiggle"}]}
        ],
        "children": [{"name": "Shelf", "active": false, "scale": 0.5}]},
       {"name": "Hall"}
@@ -113,6 +120,8 @@ TEST_F(SceneFiles, BuildsObjectsWithPoseComponentsAndFields) {
     EXPECT_EQ(p.numbers, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(p.countAtCreate, 3) << "fields are set before the object wakes";
     EXPECT_FALSE(probes[1]->enabled());
+    room->getComponent<ph::Button>()->click();
+    EXPECT_EQ(p.wiggles, 1) << "a bound name its target answers";
     EXPECT_EQ(probes[1]->tint, (ph::Color{0, 0.5f, 1, 1}));
 
     ph::Transform* shelf = room->transform().find("Shelf");
@@ -296,6 +305,27 @@ const ErrorCase kErrorCases[] = {
     {"UnknownKey", R"([{"name": "Room", "children": [{"name": "Shelf", "colour": "red"}]}])",
      {"Room/Shelf", "colour", "unknown key"}},
     {"SetOnPlainObject", R"([{"name": "Room", "set": {"SceneFileProbe.count": 1}}])", {"Room", "set"}},
+    // Values that would be cast (more in the scene-loading table, run through both ways of loading).
+    {"NegativeEnum", R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "mood": -1}]}])",
+     {"Room", "SceneFileProbe.mood", "0 to 2"}},
+    {"WholeNumberInAListTooSmall",
+     R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "numbers": [1, -99999999999]}]}])",
+     {"Room", "SceneFileProbe.numbers", "out of range"}},
+    {"NumberTooBigForAFloat", R"([{"name": "Room", "components": [{"type": "SceneFileProbe", "speed": 1e39}]}])",
+     {"Room", "SceneFileProbe.speed", "out of range"}},
+    {"ScaleTooBig", R"([{"name": "Room", "scale": 1e300}])", {"Room", "scale", "out of range"}},
+    // Method names bound by the scene must be answered by their target.
+    {"ButtonMethodNobodyAnswers",
+     R"([{"name": "Room", "components": [{"type": "SceneFileProbe"}],
+          "children": [{"name": "Knob", "components": [{"type": "Button", "target": "Room", "method": "Wigle"}]}]}])",
+     {"Room/Knob", "Button.method", "no component of \"Room\" answers \"Wigle\""}},
+    {"ButtonMethodWithoutTarget",
+     R"([{"name": "Room", "components": [{"type": "Button", "method": "Wiggle"}]}])",
+     {"Room", "Button.method", "\"Wiggle\" has no object"}},
+    {"AnimationEventNobodyAnswers",
+     R"([{"name": "Room", "components": [{"type": "SceneFileProbe"},
+          {"type": "Animator", "states": [{"name": "Wave", "length": 1, "event": "OnWaved"}]}]}])",
+     {"Room", "Animator.states: state \"Wave\": event", "answers \"OnWaved\""}},
     // The first object is complete when the second fails: it goes too.
     {"SecondObjectFails",
      R"([{"name": "Room", "components": [{"type": "SceneFileProbe"}]}, {"name": "Hall", "position": "here"}])",

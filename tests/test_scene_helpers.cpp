@@ -2,14 +2,17 @@
 // spawners, pick and drop sounds, visibility copies and particle effects.
 #include "core/item_states.h"
 #include "core/scene_helpers.h"
+#include "game_binary.h"
 #include "interaction_fixture.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
+#include "engine/scene/dump.h"
 #include "engine/scene/scene.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using json = nlohmann::json;
 
 namespace {
 
@@ -146,6 +149,12 @@ TEST_F(SpawnerTest, EachPressHandsOutAHeldCopyAndStepsThePictureUntilTheLastButO
     pressAndLetGo({300, 80}, {100, -300});
     EXPECT_EQ(jarPicture(s), "kitchen/treat_jar_2");
     EXPECT_FALSE(s->answering());
+    // The dump shows the spawner's own "enabled" field, and the component's switch beside it.
+    const json dump = ph::dumpWorld(world);
+    const json* shown = dumpObject(dump, world.pathOf(&s->gameObject()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ((*shown)["fields"]["InstantiateItem"]["enabled"], false);
+    EXPECT_EQ((*shown)["fields"]["InstantiateItem"]["componentEnabled"], true);
     pressAndLetGo({300, 80}, {-100, -300});
     EXPECT_EQ(jarPicture(s), "kitchen/treat_jar_2") << "the last entry is never applied";
     EXPECT_EQ(copies(), 2) << "a spent jar ignores presses";

@@ -5,18 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "engine/io/assets.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/render/pictures.h"
-#include "engine/scene/scene.h"
-#include "engine/render/sprite.h"
 #include "engine/core/world.h"
+#include "engine/io/assets.h"
+#include "engine/io/data_asset.h"
+#include "engine/render/pictures.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene.h"
+#include "game_binary.h"
+#include "platform/build_settings.h"
+#include <sys/wait.h>
+#include <unistd.h>
 #include "scene_folder.h"
 
 using ::testing::HasSubstr;
@@ -132,8 +140,10 @@ TEST_F(SceneLoading, BrokenSceneInABackgroundLoadIsReportedOnTheMainThreadWithFi
          {"scenes/Broken.json", "Room", "unknown component \"Teapot\""}},
         {"missing template", R"({"objects": [{"name": "Room", "children": [{"template": "NoSuchThing"}]}]})",
          {"scenes/Broken.json", "Room", "template", "templates/NoSuchThing.json"}},
-        {"bad value, found when building", R"({"objects": [{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": "front"}]}]})",
-         {"scenes/Broken.json", "Room", "SpriteRenderer.sortingOrder", "whole number"}, false},
+        {"bad value", R"({"objects": [{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": "front"}]}]})",
+         {"scenes/Broken.json", "Room", "SpriteRenderer.sortingOrder", "whole number"}},
+        {"reference, found when building", R"({"objects": [{"name": "Room", "components": [{"type": "Button", "target": "Nowhere"}]}]})",
+         {"scenes/Broken.json", "Room", "Button.target", "\"Nowhere\" does not resolve"}, false},
         {"not JSON", R"({"objects": [)", {"scenes/Broken.json", "not valid JSON"}},
     };
     for (const Case& c : cases) {
@@ -243,4 +253,172 @@ TEST(SceneLoadingShutdown, QuittingWhileABackgroundLoadRunsStopsTheWorkerAndLets
     ph::World next;
     ph::Assets::unloadUnusedAssets();
     EXPECT_TRUE(ph::Pictures::loadedNames().empty()) << "nothing is held by the stopped load";
+}
+
+// A chain of `levels` objects, each the only child of the one before; the
+// last one has `below` as its child.
+static std::string nestedChildren(int levels, const std::string& below = "") {
+    std::string text = R"({"name": "Level 1")";
+    for (int i = 2; i <= levels; ++i) text += R"(, "children": [{"name": "Level )" + std::to_string(i) + "\"";
+    if (!below.empty()) text += R"(, "children": [)" + below + "]";
+    for (int i = 2; i <= levels; ++i) text += "}]";
+    return text + "}";
+}
+
+// The same faults are refused the same way whether the scene is loaded
+// directly or in the background, and nothing of the current scene is lost.
+TEST_F(SceneLoading, BackgroundAndDirectLoadsRefuseTheSameFaultsWithTheSameMessage) {
+    folder.write("templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
+    folder.write("templates/Deep.json", nestedChildren(40));
+    struct Case {
+        const char* what;
+        std::string objects;  // the scene's "objects" list, as text
+        std::vector<std::string> mentions;
+        std::string file = "scenes/Broken.json";  // the file the fault is in
+    };
+    const std::string deepArrays = std::string(100000, '[') + std::string(100000, ']');
+    const std::vector<Case> cases = {
+        {"unknown key", R"([{"name": "Room", "colour": "red"}])", {"Room", "colour", "unknown key"}},
+        {"unknown field in a set", R"([{"template": "Mug", "set": {"SpriteRenderer.sprit": "x"}}])",
+         {"Mug", "SpriteRenderer.sprit", "unknown field"}},
+        {"bad value in a set", R"([{"template": "Mug", "set": {"SpriteRenderer.sortingOrder": "front"}}])",
+         {"Mug", "SpriteRenderer.sortingOrder", "whole number"}},
+        {"enum out of range", R"([{"name": "Room", "components": [{"type": "ObjectEnabler", "enableOn": 7}]}])",
+         {"Room", "ObjectEnabler.enableOn", "0 to 1"}},
+        {"half-hex colour", R"([{"name": "Room", "components": [{"type": "SpriteRenderer", "color": "#1z2233"}]}])",
+         {"Room", "SpriteRenderer.color", "colour"}},
+        {"whole number out of range",
+         R"([{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": 99999999999}]}])",
+         {"Room", "SpriteRenderer.sortingOrder", "out of range"}},
+        {"number too big for a double",
+         R"([{"name": "Room", "components": [{"type": "SpriteRenderer", "sortingOrder": 1e400}]}])",
+         {"Room", "SpriteRenderer.sortingOrder", "not valid JSON", "1e400"}},
+        {"nested 100,000 arrays deep",
+         R"([{"name": "Room", "components": [{"type": "SpriteRenderer", "sprite": )" + deepArrays + "}]}]",
+         {"Room", "SpriteRenderer.sprite", "nested more than 512 levels deep"}},
+        {"children 65 deep", "[" + nestedChildren(65) + "]", {"Level 64", "children", "more than 64 levels deep"}},
+        // 1 + 24 levels written here and the template's 40 below them.
+        {"children 65 deep through a template",
+         R"([{"name": "Top", "children": [)" + nestedChildren(24, R"({"template": "Deep"})") + "]}]",
+         {"Top/Level 1", "Level 39: children", "more than 64 levels deep"}, "templates/Deep.json"},
+        {"a template that uses itself", R"([{"template": "Loop"}])", {"Loop: template", "uses itself"}, "templates/Loop.json"},
+        {"a template name leaving the folder", R"([{"name": "Room", "children": [{"template": "../scenes/Before"}]}])",
+         {"Room", "template", "not a template name"}},
+        {"an absolute template name", R"([{"template": "/etc/passwd"}])", {"template", "not a template name"}},
+        {"a button method nobody answers",
+         R"([{"name": "Room", "components": [{"type": "Button", "target": ".", "method": "Open"}]}])",
+         {"Room", "Button.method", "answers \"Open\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("scenes/Broken.json", R"({"objects": )" + c.objects + "}");
+
+        std::string direct;
+        try {
+            ph::SceneManager::loadSceneNow("Broken");
+            ADD_FAILURE() << "the direct load took it";
+        } catch (const ph::LoadError& e) {
+            direct = e.what();
+        }
+        auto op = ph::SceneManager::loadSceneAsync("Broken");
+        ASSERT_TRUE(runUntil([&] { return op->isDone(); }));
+        EXPECT_TRUE(op->failed());
+        EXPECT_EQ(op->error(), direct);
+        EXPECT_EQ(ph::SceneManager::takeLoadFailure(), direct);
+        EXPECT_EQ(direct.rfind(c.file + ": ", 0), 0u) << direct;
+        for (const std::string& m : c.mentions) EXPECT_THAT(direct, HasSubstr(m));
+        EXPECT_EQ(world.sceneName, "Before");
+        EXPECT_TRUE(world.resolvePath("Old Room"));
+    }
+}
+
+// Every scene, template and data asset the game ships passes the rules.
+TEST(GameAssets, EveryShippedSceneTemplateAndDataAssetLoads) {
+    namespace fs = std::filesystem;
+    const fs::path root = ph::Assets::sourceDir();
+    std::vector<std::string> scenes;
+    for (const auto& e : fs::directory_iterator(root / "scenes")) {
+        if (e.path().extension() != ".json") continue;
+        SCOPED_TRACE(e.path().string());
+        ph::World world;
+        EXPECT_NO_THROW(ph::SceneManager::loadSceneNow(e.path().stem().string()));
+        scenes.push_back(world.sceneName);
+    }
+    EXPECT_THAT(scenes, ::testing::IsSupersetOf({"Start", "MainMenu", "GamePlay"}));
+    // Templates are built where the game builds them: into the play scene,
+    // whose objects some of them refer to.
+    {
+        ph::World world;
+        ph::SceneManager::loadSceneNow("GamePlay");
+        for (const auto& e : fs::recursive_directory_iterator(root / "templates")) {
+            if (e.path().extension() != ".json") continue;
+            SCOPED_TRACE(e.path().string());
+            std::string name = fs::relative(e.path(), root / "templates").replace_extension().generic_string();
+            EXPECT_NO_THROW(ph::SceneLoader::instantiateTemplate(name));
+        }
+    }
+    for (const auto& e : fs::directory_iterator(root / "data")) {
+        if (e.path().extension() != ".json") continue;
+        SCOPED_TRACE(e.path().string());
+        EXPECT_NO_THROW(ph::DataAssets::load(e.path().stem().string()));
+    }
+    for (const char* file : {"build_settings.json"}) {
+        ph::Log::clear();
+        EXPECT_TRUE(ph::BuildSettings::load(ph::BuildSettings::defaultPath())) << file;
+    }
+    EXPECT_EQ(ph::Assets::artProblem(), "");
+}
+
+TEST(GameAssets, ADamagedPictureListIsReportedNotIgnored) {
+    namespace fs = std::filesystem;
+    const std::string source = ph::Assets::sourceDir(), build = ph::Assets::buildDir();
+    std::ifstream in(build + "/art/manifest.json");
+    std::stringstream whole;
+    whole << in.rdbuf();
+    ASSERT_GT(whole.str().size(), 100u) << "the pictures are baked with the build";
+    const fs::path dir = fs::temp_directory_path() / ("playhouse-art-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "art");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> mentions;
+    };
+    const std::vector<Case> cases = {
+        {"cut off", whole.str().substr(0, whole.str().size() / 2), {"not valid JSON"}},
+        {"wrong shape", R"({"kitchen/cup": {"w": "wide", "h": 3}})", {"kitchen/cup", "w", "expected a number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "art/manifest.json") << c.text;
+        ph::Assets::setDirs(source, dir.string());
+        EXPECT_FALSE(ph::Assets::haveArt());
+        EXPECT_THAT(ph::Assets::artProblem(), HasSubstr("art/manifest.json: "));
+        for (const std::string& m : c.mentions) EXPECT_THAT(ph::Assets::artProblem(), HasSubstr(m));
+    }
+    fs::remove(dir / "art/manifest.json");
+    ph::Assets::setDirs(source, dir.string());
+    EXPECT_EQ(ph::Assets::artProblem(), "") << "no pictures baked at all is no damage";
+    ph::Assets::setDirs(source, build);
+    fs::remove_all(dir);
+    EXPECT_TRUE(ph::Assets::haveArt());
+}
+
+// Names on the command line stay inside the scenes folder too.
+TEST(GameAssets, SceneNamesLeavingTheFolderStopTheGameWithALoadError) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("playhouse-scene-name-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "empty.txt") << "";
+    for (const char* name : {"../templates/Cup", "/etc/hostname", "MainMenu/../Start"}) {
+        SCOPED_TRACE(name);
+        std::string cmd = "'" + gameBinary() + "' --scene '" + name + "' --script '" + (dir / "empty.txt").string() +
+                          "' --data-dir '" + (dir / "data").string() + "' 2>'" + (dir / "stderr.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << cmd;
+        std::ifstream err(dir / "stderr.txt");
+        std::stringstream text;
+        text << err.rdbuf();
+        EXPECT_THAT(text.str(), HasSubstr(std::string("\"") + name + "\" is not a scene name"));
+    }
+    fs::remove_all(dir);
 }

@@ -23,6 +23,7 @@
 #include "engine/core/world.h"
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
@@ -51,15 +52,23 @@ Pixels load(const fs::path& file) {
     return p;
 }
 
-// Empty when the two pictures match exactly; otherwise how they differ.
-std::string difference(const Pixels& got, const Pixels& want) {
+// A rectangle left out of a comparison, in pixels from the top-left corner.
+struct Skip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool covers(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// Empty when the two pictures match exactly (outside `skip`); otherwise how they differ.
+std::string difference(const Pixels& got, const Pixels& want, Skip skip = {}) {
     if (got.w == 0) return "no picture written";
     if (got.w != want.w || got.h != want.h)
         return "size " + std::to_string(got.w) + "x" + std::to_string(got.h) + ", want " + std::to_string(want.w) +
                "x" + std::to_string(want.h);
     size_t wrong = 0, first = 0;
     for (size_t i = 0; i < got.rgba.size(); ++i)
-        if (got.rgba[i] != want.rgba[i] && wrong++ == 0) first = i;
+        if (got.rgba[i] != want.rgba[i] && !skip.covers(static_cast<int>(i % got.w), static_cast<int>(i / got.w)) &&
+            wrong++ == 0)
+            first = i;
     if (!wrong) return "";
     return std::to_string(wrong) + " pixels differ, the first at (" + std::to_string(first % got.w) + ", " +
            std::to_string(first / got.w) + ")";
@@ -92,17 +101,26 @@ TEST_F(Screenshots, ScenesDrawExactlyAsTheReferenceShots) {
     // One run through the menu into the house and across its rooms: the
     // shots share one renderer while scenes and pictures come and go.
     const std::string pan = "press 1800 900\nmove 100 900 0.3\nrelease\n";
-    ASSERT_EQ(play("MainMenu", "wait load\nwait 1\nscreenshot DIR/menu.png\n"
+    ASSERT_EQ(play("MainMenu", "wait load\nwait 1\nscreenshot DIR/menu.png\ndump DIR/menu.json\n"
                                "tap @UI/Play\nwait 1\nscreenshot DIR/kitchen.png\n"
                                "press 1160 830\nmove 1400 700 0.3\nscreenshot DIR/carry.png\nrelease\nwait 1\n" +
                                    pan + "wait 3\nscreenshot DIR/living.png\n" + pan + pan + pan +
                                    "wait 3\nscreenshot DIR/bathroom.png\n"),
               0);
+    // The menu's percentage shows how far the background load has come, which
+    // depends on the machine's speed: its box is left out.
+    const json menu = json::parse(std::ifstream(dir / "menu.json"));
+    const json* percent = dumpObject(menu, "UI/Loading/Percent");
+    ASSERT_NE(percent, nullptr);
+    int px = static_cast<int>((*percent)["screen"][0].get<float>()),
+        py = 1080 - static_cast<int>((*percent)["screen"][1].get<float>());
+    const Skip label{px - 110, py - 45, px + 110, py + 45};
     for (const char* name : {"start", "menu", "kitchen", "carry", "living", "bathroom"}) {
         std::string file = std::string(name) + ".png";
         Pixels want = load(kReferences / file);
         ASSERT_GT(want.w, 0) << "no reference " << (kReferences / file);
-        EXPECT_EQ(difference(load(dir / file), want), "") << file << " (written to " << dir << ")";
+        EXPECT_EQ(difference(load(dir / file), want, file == "menu.png" ? label : Skip{}), "")
+            << file << " (written to " << dir << ")";
     }
 }
 

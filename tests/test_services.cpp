@@ -561,10 +561,16 @@ TEST_F(ServicesTest, BuildSettingsAreEmptyByDefaultAndNeverLeakTheKey) {
         const char* what;
         std::string text;
         bool ok;
+        const char* mention = "";  // in the log line: where the fault is
     } cases[] = {
         {"filled", R"({"attribution_developer_key":"k-s3cret","remarketing_conversion_id":"123"})", true},
         {"cut off", R"({"attribution_developer_key":"k-s3cret)", false},
         {"not an object", R"(["k-s3cret"])", false},
+        {"number too big", R"({"attribution_developer_key":"k-s3cret","remarketing_conversion_id":1e400})", false,
+         "build_settings.json: remarketing_conversion_id: not valid JSON (number overflow"},
+        {"nested too deeply", R"({"attribution_developer_key":"k-s3cret","x":)" + std::string(100000, '[') +
+                                  std::string(100000, ']') + "}",
+         false, "build_settings.json: x: nested more than 512 levels deep"},
         {"not text", R"({"attribution_developer_key":42,"remarketing_bundle_id":"com.maker.house"})", false},
     };
     for (const auto& c : cases) {
@@ -574,6 +580,9 @@ TEST_F(ServicesTest, BuildSettingsAreEmptyByDefaultAndNeverLeakTheKey) {
         EXPECT_EQ(ph::BuildSettings::load(ph::Files::dataPath("build_settings.json")), c.ok);
         EXPECT_FALSE(logHas("s3cret"));
         EXPECT_EQ(Log::lines().empty(), c.ok);
+        if (*c.mention) {
+            EXPECT_TRUE(logHas(c.mention)) << (Log::lines().empty() ? "" : Log::lines().back());
+        }
     }
     EXPECT_EQ(ph::BuildSettings::get().attributionDeveloperKey, "");
     EXPECT_EQ(ph::BuildSettings::get().remarketingBundleId, "com.maker.house");

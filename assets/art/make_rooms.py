@@ -59,6 +59,9 @@ def wall(base, motif, kind, board, board_line, rail, extras):
                 f'    <path d="' + " ".join(f"M{x},652 V782" for x in range(64, 1920, 128)) +
                 f'" stroke="{board_line}" stroke-width="4"/>\n'
                 f'    <rect x="-10" y="622" width="1940" height="24" rx="8" fill="{rail}"/>\n')
+    # the wall edge where the room on the left ends
+    body += ink('    <rect x="-10" y="-10" width="44" height="1100" fill="#efdcbd"/>\n'
+                '    <path d="M14,-10 V1090" stroke="#f8ecd6" stroke-width="6"/>\n')
     return svg(1920, 1080, defs + body + extras, note="a room's back wall; the floor strip covers its lowest 300")
 
 
@@ -210,7 +213,7 @@ def garden():
 
 def nursery():
     extras = ink(window(1000, 150, 420, 380, "#f6b3bf", "#e08d9c") +
-                 frame(1560, 110, 200, 150, '    <path d="M1610,230 Q1660,150 1710,230 Z" fill="#f6b3bf"/><circle cx="1660" cy="170" r="16" fill="#f7d36b"/>\n') +
+                 frame(90, 150, 200, 150, '    <path d="M140,270 Q190,190 240,270 Z" fill="#f6b3bf"/><circle cx="190" cy="210" r="16" fill="#f7d36b"/>\n') +
                  # a mobile of stars hanging from the ceiling over the crib
                  '    <path d="M400,0 V120 M320,120 H480" fill="none"/>\n'
                  '    <path d="M320,120 V170 M400,120 V200 M480,120 V160" fill="none" stroke-width="3"/>\n'
@@ -309,7 +312,7 @@ def playroom():
                  '    <path d="M250,560 A210,210 0 0 1 670,560" fill="none" stroke="#f7d36b" stroke-width="50"/>\n'
                  '    <path d="M300,560 A160,160 0 0 1 620,560" fill="none" stroke="#9fd3c7" stroke-width="50"/>\n'
                  '    <circle cx="200" cy="560" r="40" fill="#ffffff"/><circle cx="720" cy="560" r="40" fill="#ffffff"/>\n'
-                 '    <path d="M1760,0 V60" fill="none"/><path d="M1700,110 Q1700,60 1760,60 Q1820,60 1820,110 Z" fill="#f0a35e"/>\n'
+                 '    <path d="M980,0 V60" fill="none"/><path d="M920,110 Q920,60 980,60 Q1040,60 1040,110 Z" fill="#f0a35e"/>\n'
                  '    <rect x="1740" y="300" width="56" height="84" rx="12" fill="#fbf6ec"/><rect x="1758" y="318" width="20" height="30" rx="6" fill="#e8b74a"/>\n')
     write("playroom/wall", wall("#fff1d6", "#fbe2b3", "stripes", "#f9f1e4", "#e8d6bd", "#f0a35e", extras))
     write("playroom/floor", floor(carpet("#cfe3ef", "#b4cfdf"), "#9cbcd0", edge="#7e9fb3"))
@@ -337,6 +340,23 @@ def playroom():
         '    <text x="128" y="172" font-family="sans-serif" font-size="40" font-weight="bold" text-anchor="middle" fill="#fbf6ec" stroke="none">B</text>\n'
         '    <text x="88" y="92" font-family="sans-serif" font-size="40" font-weight="bold" text-anchor="middle" fill="#fbf6ec" stroke="none">C</text>\n'), note="a stack of letter blocks"))
 
+    write("playroom/ball", svg(120, 120, ink(
+        '    <circle cx="60" cy="60" r="54" fill="#ef7f86"/>\n'
+        '    <path d="M10,50 Q60,70 110,50 M14,80 Q60,98 106,80" fill="none" stroke="#fbf6ec" stroke-width="12"/>\n'
+        '    <circle cx="60" cy="60" r="54" fill="none"/>\n'
+        '    <path d="M30,30 A36,36 0 0 1 56,16" fill="none" stroke="#fbf6ec" stroke-width="7" opacity="0.8"/>\n'), note="a striped ball"))
+    write("playroom/teddy", svg(190, 230, ink(
+        '    <circle cx="45" cy="40" r="26" fill="#c98b5a"/><circle cx="145" cy="40" r="26" fill="#c98b5a"/>\n'
+        '    <circle cx="45" cy="40" r="12" fill="#eab989"/><circle cx="145" cy="40" r="12" fill="#eab989"/>\n'
+        '    <ellipse cx="95" cy="170" rx="62" ry="56" fill="#c98b5a"/>\n'
+        '    <ellipse cx="95" cy="178" rx="32" ry="30" fill="#eab989"/>\n'
+        '    <ellipse cx="36" cy="206" rx="26" ry="20" fill="#c98b5a"/><ellipse cx="154" cy="206" rx="26" ry="20" fill="#c98b5a"/>\n'
+        '    <circle cx="95" cy="78" r="56" fill="#c98b5a"/>\n'
+        '    <ellipse cx="95" cy="96" rx="24" ry="18" fill="#eab989"/>\n'
+        '    <ellipse cx="95" cy="88" rx="9" ry="7" fill="#4a3a35"/>\n'
+        '    <path d="M86,104 Q95,112 104,104" fill="none" stroke-width="4"/>\n'
+        '    <circle cx="74" cy="66" r="6" fill="#4a3a35"/><circle cx="116" cy="66" r="6" fill="#4a3a35"/>\n'
+        '    <path d="M70,132 L95,146 L120,132 L120,152 L95,140 L70,152 Z" fill="#ef7f86" stroke-width="4"/>\n'), note="a teddy bear sitting"))
 
 # ---------------------------------------------------------------- stairs and the slab between floors
 
@@ -405,11 +425,11 @@ def interface():
     write("ui/menu_backdrop", svg(1920, 1080,
         '  <rect width="1920" height="1080" fill="#fbe7c6"/>\n'
         + "".join(f'  <circle cx="{x}" cy="{y}" r="{r}" fill="#f6d7a8"/>\n' for x, y, r in ((200, 180, 120), (1700, 240, 160), (420, 900, 180), (1500, 880, 140), (960, 120, 80))) +
-        ink('    <path d="M660,700 L960,420 L1260,700 Z" fill="#e07a5f"/>\n'
+        '  <g transform="translate(384,-110) scale(0.6)">\n' + ink('    <path d="M660,700 L960,420 L1260,700 Z" fill="#e07a5f"/>\n'
             '    <rect x="720" y="690" width="480" height="300" rx="12" fill="#f9f1e4"/>\n'
             '    <rect x="780" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/><rect x="1020" y="740" width="120" height="110" rx="10" fill="#bfe3ef"/>\n'
             '    <rect x="910" y="860" width="100" height="130" rx="10" fill="#8fc1b5"/>\n'
-            '    <path d="M660,990 H1260" stroke-width="8"/>\n'), pivot="0.5 0.5", note="the in-game menu's backdrop: a little house"))
+            '    <path d="M660,990 H1260" stroke-width="12"/>\n', 8) + '  </g>\n', pivot="0.5 0.5", note="the in-game menu's backdrop: a little house over the buttons"))
 
 
 def main():

@@ -35,6 +35,15 @@ std::string clockText() {
 
 // ---------------------------------------------------------------- SoundManager
 
+bool keepFirstForTheRun(Component& self, const Component* instance) {
+    if (alive(instance) && instance != &self) {
+        self.world().destroy(&self.gameObject());
+        return false;
+    }
+    SceneManager::dontDestroyOnLoad(&self.gameObject());
+    return true;
+}
+
 void SoundManager::PlaySound(Transform* Sound) {
     if (!alive(Sound)) return;
     if (auto* a = Sound->gameObject().getComponent<AudioSource>()) return a->Play();

@@ -16,6 +16,12 @@ public:
     static void StopSound(ph::Transform* Sound);
 };
 
+// One object for the whole run: with no other live `instance`, marks the
+// object of `self` to survive scene loads and answers true (the caller then
+// publishes itself); a later copy (a scene visited again) removes its own
+// object and answers false.
+bool keepFirstForTheRun(ph::Component& self, const ph::Component* instance);
+
 class ObjectReseter : public ph::Component {
 public:
     std::vector<std::string> objectNames;
@@ -77,6 +83,7 @@ private:
 };
 
 enum class EnableOn { awake = 0, start = 1 };
+constexpr int enumCount(EnableOn) { return 2; }
 
 class ObjectEnabler : public ph::Component {
 public:

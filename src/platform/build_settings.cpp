@@ -37,11 +37,10 @@ bool loadLocked(const std::string& path) {
     }
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser's own message quotes the text it read, which may be the key.
-        Log::line("### BUILD SETTINGS: " + path + " is not valid JSON (at byte " + std::to_string(e.byte) +
-                  "); the outside services get empty values");
+        j = Assets::parseJson(*text, path);
+    } catch (const AssetError& e) {
+        // The message names the file and key, never the text read (it may be a key).
+        Log::line(std::string("### BUILD SETTINGS: ") + e.what() + "; the outside services get empty values");
         return false;
     }
     if (!j.is_object()) {

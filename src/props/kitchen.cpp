@@ -438,7 +438,7 @@ PH_COMPONENT(IceCream) {
     t.readOnly("IceCreamBallsAdded", [](const IceCream& c) { return Codec<std::vector<GameObject*>>::write(c.flavoursLeft()); });
     t.method("Reset", &IceCream::Reset);
     t.method("resetRandomList", &IceCream::resetRandomList);
-    t.check([](const IceCream& c) -> std::string {
+    t.setupRules([](const IceCream& c) -> std::string {
         if (c.IceCreamBalls.empty()) return "has no ball templates (IceCreamBalls is empty)";
         if (std::string m = missingEntry(c.IceCreamBalls, "IceCreamBalls"); !m.empty()) return m;
         return picturesProblem(c, c.states);
@@ -454,7 +454,7 @@ PH_COMPONENT(IceCreamCone) {
     t.method("DoAction", &IceCreamCone::DoAction);
     t.method("attract", &IceCreamCone::attract);
     t.method("Eat", &IceCreamCone::Eat);
-    t.check([](const IceCreamCone& c) -> std::string {
+    t.setupRules([](const IceCreamCone& c) -> std::string {
         if (c.ballPositions.size() < IceCreamCone::kMaxBalls)
             return "needs " + std::to_string(IceCreamCone::kMaxBalls) + " ballPositions, has " +
                    std::to_string(c.ballPositions.size());
@@ -469,7 +469,7 @@ PH_COMPONENT(Cake) {
     t.readOnly("eated", [](const Cake& c) { return json(c.used()); });
     t.readOnly("stateIndex", [](const Cake& c) { return json(c.nextState()); });
     t.method("Reset", &Cake::Reset);
-    t.check([](const Cake& c) -> std::string {
+    t.setupRules([](const Cake& c) -> std::string {
         if (c.states.empty()) return "has no states";
         if (!c.Slice) return "has no Slice";
         return picturesProblem(c, c.states);
@@ -480,7 +480,7 @@ PH_COMPONENT(Stove) {
     t.field("buttons", &Stove::buttons);
     t.field("particles", &Stove::particles);
     t.field("sound", &Stove::sound);
-    t.check([](const Stove& s) -> std::string {
+    t.setupRules([](const Stove& s) -> std::string {
         if (s.particles.size() < s.buttons.size())
             return "has " + std::to_string(s.particles.size()) + " flames (particles) for " +
                    std::to_string(s.buttons.size()) + " knobs (buttons)";

@@ -2,18 +2,13 @@
 
 #include "core/scene_helpers.h"
 #include "engine/core/reflect.h"
-#include "engine/scene/scene.h"
 #include "engine/core/world.h"
+#include "engine/scene/scene.h"
 
 using namespace ph;
 
 void RewindSound::onCreate() {
-    if (alive(instance) && instance != this) {
-        world().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    SceneManager::dontDestroyOnLoad(&gameObject());
+    if (keepFirstForTheRun(*this, instance)) instance = this;
 }
 
 RewindSound::~RewindSound() {

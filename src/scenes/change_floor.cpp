@@ -43,7 +43,8 @@ void ChangeFloor::onUpdate() {
         startChange(false);
         return;
     }
-    if (Input::pointerReleased() && idle && over && over->current == &gameObject()) {
+    // Letting go of something a carry just brought here does not send it back.
+    if (Input::pointerReleased() && idle && !carryLatched_ && over && over->current == &gameObject()) {
         startChange(false);
         return;
     }
@@ -52,8 +53,8 @@ void ChangeFloor::onUpdate() {
     const bool personHeld = alive(Character::current) && !(over && over->currentUI);
     const bool inside = (itemHeld || alive(Character::current)) && pointerInside();
     if (inside) lastFrameOverSwitch_ = Time::frameCount;
-    if (carryLatched_ && ((!itemHeld && !alive(Character::current)) || lastFrameOverSwitch_ < Time::frameCount - 1))
-        carryLatched_ = false;
+    // Judged on the last frame, so the order in which switches run does not matter.
+    if (carryLatched_ && lastFrameOverSwitch_ < Time::frameCount - 1) carryLatched_ = false;
     if ((itemHeld || personHeld) && inside && idle && !carryLatched_) startChange(true);
 }
 

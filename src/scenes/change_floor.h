@@ -44,9 +44,9 @@ private:
     float speed = 5;
     bool fading_ = false;  // this switch's fade is under way (the jump is still due)
 
-    // A carry that changed floor must leave every switch before it may start
-    // another: stairs that stand where the pointer arrives would send it
-    // straight back.
+    // A carry that changed floor must leave every switch (or be let go and a
+    // frame pass) before it may start another, or its release count as a tap:
+    // stairs that stand where the pointer arrives would send it straight back.
     static inline bool carryLatched_ = false;
     static inline long long lastFrameOverSwitch_ = -10;
 };

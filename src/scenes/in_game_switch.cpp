@@ -50,7 +50,10 @@ void InGameScenesSwitch::LoadInGameMenu() {
 void InGameScenesSwitch::CloseInGameMenu() {
     if (InGameMainMenu* menu = alive(InGameMainMenu::instance) ? InGameMainMenu::instance : nullptr)
         menu->CloseInGameMenu();
-    destroy(world(), InGameMenu);
+    // The menu's own button usually asks for this: the menu, now hidden, goes
+    // at the end of the frame, once its button has finished its click.
+    if (alive(InGameMenu)) world().destroy(InGameMenu);
+    InGameMenu = nullptr;
     if (!alive(backgroundImages)) buildBackground();
     InMenu = false;
 }
@@ -66,6 +69,9 @@ void InGameScenesSwitch::LoadGameBg() {
 }
 
 void InGameScenesSwitch::ReloadGameBG() {
+    // A low-end floor change that ends behind the menu: closing the menu
+    // builds the house's background, so two are never alive at once.
+    if (InMenu) return;
     dropBackground();
     Assets::unloadUnusedAssets();
     buildBackground();

@@ -141,14 +141,9 @@ void GameScene::onEnable() {
 
 // ---------------------------------------------------------------- BackButton
 
+// A scene visited again brings its own copy; the first one serves on.
 void BackButton::onCreate() {
-    if (alive(instance) && instance != this) {
-        // A scene visited again brings its own copy; the first one serves on.
-        world().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    SceneManager::dontDestroyOnLoad(&gameObject());
+    if (keepFirstForTheRun(*this, instance)) instance = this;
 }
 
 void BackButton::onUpdate() {

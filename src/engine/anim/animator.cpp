@@ -228,6 +228,10 @@ PH_COMPONENT(Animator) {
     t.field("defaultState", &Animator::defaultState);
     t.field("speed", &Animator::speed);
     t.method("Play", static_cast<void (Animator::*)(std::string)>(&Animator::Play));
+    t.binds([](const Animator& a, BindingList& out) {
+        for (const AnimState& st : a.states)
+            out.push_back({"states: state \"" + st.name + "\": event", &a.gameObject(), st.event});
+    });
     t.readOnly("currentState", [](const Animator& a) { return json(a.currentState()); });
     t.readOnly("normalizedTime", [](const Animator& a) { return json(a.normalizedTime()); });
 }

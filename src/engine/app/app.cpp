@@ -276,6 +276,11 @@ bool readScript(const std::string& path, std::string& text) {
 int loadFirstScene(World& world, const AppOptions& opt) {
     world.screenWidth = opt.width;
     world.screenHeight = opt.height;
+    // A damaged picture list would leave every picture unknown: said, not played through.
+    if (std::string problem = Assets::artProblem(); !problem.empty()) {
+        std::fprintf(stderr, "playhouse: %s\n", problem.c_str());
+        return ExitLoadFailed;
+    }
     try {
         SceneManager::loadSceneNow(opt.scene.empty() ? firstScene() : opt.scene);
     } catch (const LoadError& e) {

@@ -142,8 +142,11 @@ bool writePng(const SDL_Surface* s, const std::string& path, std::string& error)
             std::copy(row, row + rowBytes, line.begin() + 1);
         } else {
             line[0] = 2;  // up
-            const unsigned char* above = row - s->pitch;
-            for (size_t i = 0; i < rowBytes; ++i) line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+            // Separate buffers, said so, let the compiler do this many bytes at a time.
+            const unsigned char* __restrict above = row - s->pitch;
+            const unsigned char* __restrict here = row;
+            unsigned char* __restrict out = line.data() + 1;
+            for (size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<unsigned char>(here[i] - above[i]);
         }
         z.next_in = line.data();
         z.avail_in = static_cast<uInt>(line.size());

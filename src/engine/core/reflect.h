@@ -1,6 +1,7 @@
 // Component types describe themselves once: their name, the fields a scene file
-// may set (and the dump shows), and the operations that messages, delayed calls,
-// button bindings and tween completions may call by name.
+// may set (and the dump shows), the operations that messages, delayed calls,
+// button bindings and tween completions may call by name, and the method names
+// their own data binds (checked when a scene loads).
 //
 //   PH_COMPONENT(Counter) {
 //       t.field("count", &Counter::count);
@@ -15,9 +16,15 @@
 // (setExecutionOrder).
 #pragma once
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -53,20 +60,46 @@ struct Codec<bool> {
         v = j.get<bool>();
     }
 };
+namespace detail {
+// A number of the document as a float field holds it; false after reporting.
+inline bool readFloat(const json& j, float& out, FieldSink& s) {
+    if (!j.is_number()) return s.error("expected a number"), false;
+    double d = j.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return s.error("number out of range"), false;
+    out = static_cast<float>(d);
+    return true;
+}
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static json write(T v) { return v; }
     static void read(const json& j, T& v, FieldSink& s) {
         if (!j.is_number_integer()) return s.error("expected a whole number");
+        // Checked before converting: the conversion would wrap silently.
+        bool fits = j.is_number_unsigned()
+                        ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                        : j.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                              (std::is_unsigned_v<T> ||
+                               j.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+        if (!fits)
+            return s.error("whole number out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                           std::to_string(std::numeric_limits<T>::max()) + ")");
         v = j.get<T>();
     }
 };
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-    static json write(T v) { return v; }
-    static void read(const json& j, T& v, FieldSink& s) {
+template <>
+struct Codec<float> {
+    static json write(float v) { return v; }
+    static void read(const json& j, float& v, FieldSink& s) { detail::readFloat(j, v, s); }
+};
+template <>
+struct Codec<double> {
+    static json write(double v) { return v; }
+    static void read(const json& j, double& v, FieldSink& s) {
         if (!j.is_number()) return s.error("expected a number");
-        v = j.get<T>();
+        v = j.get<double>();
     }
 };
 template <>
@@ -83,7 +116,8 @@ struct Codec<Vec2> {
     static void read(const json& j, Vec2& v, FieldSink& s) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             return s.error("expected [x, y]");
-        v = {j[0].get<float>(), j[1].get<float>()};
+        Vec2 r;
+        if (detail::readFloat(j[0], r.x, s) && detail::readFloat(j[1], r.y, s)) v = r;
     }
 };
 template <>
@@ -93,36 +127,47 @@ struct Codec<Vec3> {
         if (!j.is_array() || (j.size() != 2 && j.size() != 3)) return s.error("expected [x, y, z]");
         for (auto& e : j)
             if (!e.is_number()) return s.error("expected [x, y, z]");
-        v = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+        Vec3 r{0, 0, 0};
+        if (detail::readFloat(j[0], r.x, s) && detail::readFloat(j[1], r.y, s) &&
+            (j.size() == 2 || detail::readFloat(j[2], r.z, s)))
+            v = r;
     }
 };
 template <>
 struct Codec<Color> {
     static json write(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
     static void read(const json& j, Color& c, FieldSink& s) {
-        if (j.is_string()) {  // "#rrggbb" or "#rrggbbaa"
-            std::string h = j.get<std::string>();
-            if ((h.size() == 7 || h.size() == 9) && h[0] == '#') {
-                auto byte = [&](size_t i) { return std::stoi(h.substr(i, 2), nullptr, 16) / 255.0f; };
-                try {
-                    c = {byte(1), byte(3), byte(5), h.size() == 9 ? byte(7) : 1.0f};
-                    return;
-                } catch (...) {
-                }
+        if (j.is_string()) {  // "#rrggbb" or "#rrggbbaa", every digit hexadecimal
+            const std::string& h = j.get_ref<const std::string&>();
+            auto hex = [](char d) { return std::isxdigit(static_cast<unsigned char>(d)) != 0; };
+            if ((h.size() == 7 || h.size() == 9) && h[0] == '#' && std::all_of(h.begin() + 1, h.end(), hex)) {
+                auto byte = [&](size_t i) { return static_cast<float>(std::stoi(h.substr(i, 2), nullptr, 16)) / 255.0f; };
+                c = {byte(1), byte(3), byte(5), h.size() == 9 ? byte(7) : 1.0f};
+                return;
             }
             return s.error("expected a colour \"#rrggbb\" or [r, g, b, a]");
         }
         if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return s.error("expected a colour [r, g, b, a]");
         for (auto& e : j)
             if (!e.is_number()) return s.error("expected a colour [r, g, b, a]");
-        c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        Color r{0, 0, 0, 1};
+        if (detail::readFloat(j[0], r.r, s) && detail::readFloat(j[1], r.g, s) && detail::readFloat(j[2], r.b, s) &&
+            (j.size() == 3 || detail::readFloat(j[3], r.a, s)))
+            c = r;
     }
 };
+// An enum a scene may set declares how many values it has, beside it:
+//   constexpr int enumCount(EnableOn) { return 2; }
+// and takes the numbers 0 to count - 1 (anything else would be cast blindly).
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static json write(T v) { return static_cast<int>(v); }
     static void read(const json& j, T& v, FieldSink& s) {
+        constexpr int count = enumCount(T{});
         if (!j.is_number_integer()) return s.error("expected a whole number");
+        bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() < static_cast<std::uint64_t>(count)
+                                           : j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() < count;
+        if (!fits) return s.error("expected a whole number from 0 to " + std::to_string(count - 1));
         v = static_cast<T>(j.get<int>());
     }
 };
@@ -177,11 +222,23 @@ struct FieldInfo {
     std::string name;
     std::function<json(const Component&)> get;
     std::function<void(Component&, const json&, FieldSink&)> set;  // empty: shown but not settable
+    // Reads a value as `set` would, into a scratch value: finds every fault of
+    // the value without a component (references are only collected).
+    std::function<void(const json&, FieldSink&)> check;
 };
 
 struct MethodInfo {
     std::function<void(Component&, const Arg&)> call;
 };
+
+// A method a component's data names for calling later (a button's click, an
+// animation state's event): `target` must carry a component that declares it.
+struct MethodBinding {
+    std::string field;  // where the name is written, "method", "states"
+    const GameObject* target = nullptr;
+    std::string method;
+};
+using BindingList = std::vector<MethodBinding>;
 
 struct TypeInfo {
     std::string name;
@@ -190,9 +247,11 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::map<std::string, MethodInfo, std::less<>> methods;
+    // The method names each component of this type binds by name.
+    std::vector<std::function<void(const Component&, BindingList&)>> bindings;
     // Looks at a component once the document that holds it is built and its
     // references resolved; a non-empty answer is a load error for that object.
-    std::function<std::string(const Component&)> check;
+    std::function<std::string(const Component&)> setupRules;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -232,15 +291,23 @@ public:
     template <class F, class B>
     TypeBuilder& field(std::string name, F B::*member) {
         static_assert(std::is_base_of_v<B, C>);
+        // A scene file's component keys "type" and "enabled" are the format's own.
+        if (name == "type" || name == "enabled")
+            throw std::logic_error(info_.name + ": a settable field cannot be called \"" + name + "\"");
         info_.fields.push_back(
             {name, [member](const Component& c) { return Codec<F>::write(static_cast<const C&>(c).*member); },
-             [member](Component& c, const json& j, FieldSink& s) { Codec<F>::read(j, static_cast<C&>(c).*member, s); }});
+             [member](Component& c, const json& j, FieldSink& s) { Codec<F>::read(j, static_cast<C&>(c).*member, s); },
+             [](const json& j, FieldSink& s) {
+                 F scratch{};
+                 Codec<F>::read(j, scratch, s);
+             }});
         return *this;
     }
     // Shown in the dump but not set by scene files (run-time state).
     template <class G>
     TypeBuilder& readOnly(std::string name, G getter) {
-        info_.fields.push_back({name, [getter](const Component& c) { return getter(static_cast<const C&>(c)); }, {}});
+        info_.fields.push_back(
+            {name, [getter](const Component& c) { return getter(static_cast<const C&>(c)); }, {}, {}});
         return *this;
     }
     template <class B>
@@ -265,11 +332,18 @@ public:
         info_.methods[name] = {[fn](Component& c, const Arg&) { (void)(static_cast<C&>(c).*fn)(); }};
         return *this;
     }
-    // A setup rule checked when the scene loads (see TypeInfo::check): `fn`
-    // answers what is wrong with the component, or "" when nothing is.
+    // Declares the method names a component's data binds, for checking at load:
+    //   t.binds([](const Button& b, BindingList& out) { out.push_back({"method", b.target, b.method}); });
     template <class F>
-    TypeBuilder& check(F fn) {
-        info_.check = [fn](const Component& c) { return std::string(fn(static_cast<const C&>(c))); };
+    TypeBuilder& binds(F list) {
+        info_.bindings.push_back([list](const Component& c, BindingList& out) { list(static_cast<const C&>(c), out); });
+        return *this;
+    }
+    // The type's setup rules, checked when a scene loads (TypeInfo::setupRules):
+    // `fn` answers what is wrong with the component, or "" when nothing is.
+    template <class F>
+    TypeBuilder& setupRules(F fn) {
+        info_.setupRules = [fn](const Component& c) { return std::string(fn(static_cast<const C&>(c))); };
         return *this;
     }
     // Takes over the fields and operations of a registered base type.
@@ -311,6 +385,7 @@ TypeBuilder<C>& TypeBuilder<C>::base(std::string_view baseName) {
         for (const FieldInfo& f : b->fields)
             if (!info_.field(f.name)) info_.fields.push_back(f);
         for (const auto& [n, m] : b->methods) info_.methods.emplace(n, m);
+        for (const auto& l : b->bindings) info_.bindings.push_back(l);
     }
     return *this;
 }

@@ -372,6 +372,11 @@ void World::runUpdates(bool late) {
 // ---------------------------------------------------------------- delayed calls
 
 void World::invoke(Component& c, std::string_view method, float delay, float rate) {
+    // Checked when asked, so the log tells when the wrong name was given; nothing would be called.
+    if (!c.type().method(method)) {
+        Log::line("Invoke: " + c.typeName() + " has no operation " + std::string(method));
+        return;
+    }
     invocations_.push_back({&c, std::string(method), Time::time + std::max(0.0f, delay), rate});
 }
 

@@ -41,18 +41,28 @@ public:
     static unsigned spriteGeneration();
     // Whether the manifest could be read at all.
     static bool haveArt();
+    // Why a manifest that is there is unusable (damaged, truncated), naming
+    // the file; empty when it is fine or simply missing.
+    static std::string artProblem();
 
     // A sound by name ("pick_1"): its file and length in seconds (0 when missing).
     static std::string soundFile(const std::string& name);
     static float soundLength(const std::string& name);
 
     // A JSON document under the source assets, e.g. "scenes/Level.json".
-    // Throws AssetError naming the file on a missing or malformed document.
+    // Throws AssetError naming the file on a missing or malformed document,
+    // and on a path that would leave the assets folder (see isPlainName).
     static nlohmann::json readJson(const std::string& relativePath);
     // The two halves of readJson, for loaders that report progress between them.
     static std::string readText(const std::string& relativePath);
+    // Any fault of the text (syntax, a number too big for a double, nesting
+    // beyond 512 levels) is an AssetError naming the file and, as far as it
+    // was read, the object ("name"s) and the field.
     static nlohmann::json parseJson(const std::string& text, const std::string& relativePath);
     static bool exists(const std::string& relativePath);
+    // A relative path that stays inside its folder: no "..", ".", empty or
+    // absolute parts, no backslashes or NULs.
+    static bool isPlainName(const std::string& name);
 
     // Frees the pictures no live object of the current world shows and no
     // pending scene load holds (a scene switch does this by itself). Returns

@@ -51,22 +51,6 @@ private:
     std::string where_;
 };
 
-// Names come from code, but a name still never reaches outside assets/data.
-bool isPlainAssetName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char c : part)
-            if (c == '\\' || c == '\0') return false;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::string& DataAsset::typeName() const {
@@ -143,7 +127,8 @@ std::shared_ptr<DataAsset> DataAssets::load(const std::string& name) {
         std::lock_guard g(r.lock);
         if (auto it = r.loaded.find(name); it != r.loaded.end()) return it->second;
     }
-    if (!isPlainAssetName(name)) throw DataAssetError(fileOf(name) + ": not a data asset name");
+    // Names come from code, but a name still never reaches outside assets/data.
+    if (!Assets::isPlainName(name)) throw DataAssetError(fileOf(name) + ": not a data asset name");
     json doc;
     try {
         doc = Assets::readJson(fileOf(name));

@@ -83,7 +83,11 @@ public:
 
     void add(Collider2D* c);
     void remove(Collider2D* c);
-    void moved(Collider2D* c) { dirty_.insert(c); }
+    // Only a collider in the grid is re-filed: one asleep or switched off is
+    // filed when it is added, and never left behind in the grid when it goes.
+    void moved(Collider2D* c) {
+        if (colliders_.count(c)) dirty_.insert(c);
+    }
     void triggerChanged(Collider2D* c);
     size_t count() const { return colliders_.size(); }
 

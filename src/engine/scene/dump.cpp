@@ -65,7 +65,8 @@ json dumpWorld(World& world) {
             comps.push_back(ti.name);
             json f = json::object();
             for (auto& fi : ti.fields) f[fi.name] = fi.get(*c);
-            f["enabled"] = c->enabled();
+            // A field of the component's own called "enabled" keeps its key.
+            f[f.contains("enabled") ? "componentEnabled" : "enabled"] = c->enabled();
             std::string key = ti.name;
             for (int n = 2; fields.contains(key); ++n) key = ti.name + "#" + std::to_string(n);
             fields[key] = f;

@@ -56,22 +56,21 @@ struct PendingRef {
 // first, and a scene that replaces another never reaches into the one going.
 enum class RefScope { World, DocumentFirst, DocumentAndKept };
 
+struct BuiltComponent {
+    Component* component;
+    std::string file;
+};
+
 struct Context {
     World& world;
     std::string file;  // the file whose text is being read right now
     const std::map<std::string, json>* prepared = nullptr;  // template documents read beforehand
     std::vector<std::unique_ptr<Sink>> sinks;
     std::vector<PendingRef> refs;
-    int depth = 0;
     std::vector<GameObject*> created;  // everything built, so a failure can take it all back
+    std::vector<BuiltComponent> components;  // with the file each came from, for the binding check
     RefScope scope = RefScope::World;
     const std::vector<GameObject*>* documentRoots = nullptr;
-    struct Check {
-        Component* component;
-        GameObject* holder;
-        std::string file;
-    };
-    std::vector<Check> checks{};  // components whose type has setup rules, asked once all is resolved
 
     Sink& sink(GameObject* holder, GameObject* instanceRoot, const std::string& field) {
         sinks.push_back(std::make_unique<Sink>(*this, holder, instanceRoot, field));
@@ -139,6 +138,16 @@ GameObject* resolveRef(const Context& ctx, const std::string& path, GameObject* 
     return world.resolvePath(plain, kept);
 }
 
+// ---------------------------------------------------------------- the rules
+
+// The rules of the scene format, in one place. They read the documents alone
+// (no world, so any thread), before anything is built, whichever way a scene,
+// template or copy is loaded; the builder then only adds what needs the built
+// objects: references, "set" targets and bound method names. Along the way
+// the template documents are read and kept for the builder.
+constexpr int kMaxObjectDepth = 64;    // children below children
+constexpr int kMaxTemplateDepth = 64;  // templates whose root is another template
+
 const std::set<std::string>& objectKeys() {
     static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position",
                                                "rotation", "scale",   "components", "children", "template",
@@ -146,30 +155,222 @@ const std::set<std::string>& objectKeys() {
     return keys;
 }
 
+[[noreturn]] void failAt(const std::string& file, const std::string& path, const std::string& field,
+                         const std::string& message) {
+    std::string where = file;
+    if (!path.empty()) where += ": " + path;
+    if (!field.empty()) where += ": " + field;
+    throw LoadError(where + ": " + message);
+}
+
+// Reads values for their faults only; references are resolved by the builder.
+class CheckSink final : public FieldSink {
+public:
+    CheckSink(const std::string& file, const std::string& path, std::string field)
+        : file_(file), path_(path), field_(std::move(field)) {}
+    void error(const std::string& message) override { failAt(file_, path_, field_, message); }
+    void deferRef(const std::string&, std::function<void(GameObject*)>) override {}
+
+private:
+    const std::string& file_;
+    const std::string& path_;
+    std::string field_;
+};
+
+class Rules {
+public:
+    Rules(std::map<std::string, json>& templates, const std::function<void(float)>& progress = {},
+          const std::atomic<bool>* cancel = nullptr)
+        : templates_(templates), progress_(progress), cancel_(cancel) {}
+
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
+    // A list of objects under `basePath` (the path of the object they go under).
+    void objects(const json& list, const std::string& file, const std::string& basePath = "") {
+        for (const json& o : list) {
+            if (cancelled()) return;
+            object(o, basePath, file, 1);
+        }
+    }
+    void object(const json& desc, const std::string& file, const std::string& basePath = "") {
+        object(desc, basePath, file, 1);
+    }
+
+    // A template's file, or a LoadError if the name could leave the templates folder.
+    static std::string templateFile(const json& name, const std::string& file, const std::string& path) {
+        if (!name.is_string()) failAt(file, path, "template", "expected a template name");
+        const std::string& n = name.get_ref<const std::string&>();
+        if (!Assets::isPlainName(n)) failAt(file, path, "template", "\"" + n + "\" is not a template name");
+        return "templates/" + n + ".json";
+    }
+
+private:
+    const json& templateDoc(const std::string& tfile, const std::string& from, const std::string& parentPath) {
+        auto it = templates_.find(tfile);
+        if (it != templates_.end()) return it->second;
+        json doc;
+        try {
+            doc = Assets::readJson(tfile);
+        } catch (const AssetError& e) {
+            failAt(from, parentPath, "template", e.what());
+        }
+        ++templatesRead_;
+        if (progress_) progress_(0.1f + 0.2f * static_cast<float>(templatesRead_) / static_cast<float>(templatesRead_ + 4));
+        return templates_.emplace(tfile, std::move(doc)).first->second;
+    }
+
+    static std::string join(const std::string& parent, const std::string& name) {
+        return parent.empty() ? name : parent + "/" + name;
+    }
+
+    // Checks one object description at hierarchy level `level`; returns the
+    // name the object will have.
+    std::string object(const json& desc, const std::string& parentPath, const std::string& file, int level) {
+        if (!desc.is_object()) failAt(file, parentPath, "", "expected an object");
+        if (level > kMaxObjectDepth)
+            failAt(file, parentPath, "children",
+                   "children nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+        const bool isInstance = desc.contains("template");
+        std::string name = "GameObject";
+        if (isInstance) {
+            std::string tfile = templateFile(desc["template"], file, parentPath);
+            if (std::find(chain_.begin(), chain_.end(), tfile) != chain_.end())
+                failAt(file, parentPath, "template", "template \"" + desc["template"].get<std::string>() + "\" uses itself");
+            if (chain_.size() >= static_cast<size_t>(kMaxTemplateDepth))
+                failAt(file, parentPath, "template",
+                       "templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep");
+            const json& tpl = templateDoc(tfile, file, parentPath);
+            chain_.push_back(tfile);
+            name = object(tpl, parentPath, tfile, level);  // the template's root is this object
+            chain_.pop_back();
+        }
+        if (desc.contains("name")) {
+            if (!desc["name"].is_string()) failAt(file, isInstance ? join(parentPath, name) : parentPath, "name", "expected a string");
+            name = desc["name"].get<std::string>();
+        }
+        const std::string path = join(parentPath, name);
+        for (auto& [key, value] : desc.items())
+            if (!objectKeys().count(key)) failAt(file, path, key, "unknown key");
+        if (desc.contains("tag") && !desc["tag"].is_string()) failAt(file, path, "tag", "expected a string");
+        if (desc.contains("layer")) {
+            if (!desc["layer"].is_string()) failAt(file, path, "layer", "expected a layer name");
+            if (Layers::nameToLayer(desc["layer"].get<std::string>()) < 0)
+                failAt(file, path, "layer", "unknown layer \"" + desc["layer"].get<std::string>() + "\"");
+        }
+        if (desc.contains("active") && !desc["active"].is_boolean()) failAt(file, path, "active", "expected true or false");
+        pose(desc, file, path);
+        if (desc.contains("components")) {
+            if (!desc["components"].is_array()) failAt(file, path, "components", "expected a list");
+            for (const json& c : desc["components"]) component(c, path, file);
+        }
+        if (desc.contains("children")) {
+            if (!desc["children"].is_array()) failAt(file, path, "children", "expected a list");
+            for (const json& c : desc["children"]) object(c, path, file, level + 1);
+        }
+        if (desc.contains("set")) {
+            if (!isInstance) failAt(file, path, "set", "only a template instance takes \"set\"");
+            if (!desc["set"].is_object()) failAt(file, path, "set", "expected an object of \"[path:]Type.field\" keys");
+            for (auto& [key, value] : desc["set"].items()) {
+                std::string rest = key.substr(key.find(':') == std::string::npos ? 0 : key.find(':') + 1);
+                size_t dot = rest.find('.');
+                if (dot == std::string::npos) failAt(file, path, "set", "key \"" + key + "\" is not [path:]Type.field");
+                const TypeInfo* ti = TypeRegistry::find(rest.substr(0, dot));
+                if (!ti || !ti->create) failAt(file, path, "set", "unknown component \"" + rest.substr(0, dot) + "\"");
+                fieldValue(*ti, rest.substr(dot + 1), value, file, path);
+            }
+        }
+        return name;
+    }
+
+    static void pose(const json& desc, const std::string& file, const std::string& path) {
+        Vec3 v;
+        float f = 0;
+        if (desc.contains("position")) {
+            CheckSink sink(file, path, "position");
+            Codec<Vec3>::read(desc["position"], v, sink);
+        }
+        if (desc.contains("rotation")) {
+            CheckSink sink(file, path, "rotation");
+            Codec<float>::read(desc["rotation"], f, sink);
+        }
+        if (desc.contains("scale")) {
+            CheckSink sink(file, path, "scale");
+            if (desc["scale"].is_number())
+                Codec<float>::read(desc["scale"], f, sink);
+            else
+                Codec<Vec3>::read(desc["scale"], v, sink);
+        }
+    }
+
+    static void fieldValue(const TypeInfo& ti, const std::string& key, const json& value, const std::string& file,
+                           const std::string& path) {
+        const std::string field = ti.name + "." + key;
+        if (key == "enabled") {
+            if (!value.is_boolean()) failAt(file, path, field, "expected true or false");
+            return;
+        }
+        const FieldInfo* f = ti.field(key);
+        if (!f) failAt(file, path, field, "unknown field");
+        if (!f->set) failAt(file, path, field, "cannot be set from a file");
+        CheckSink sink(file, path, field);
+        f->check(value, sink);
+    }
+
+    static void component(const json& desc, const std::string& path, const std::string& file) {
+        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
+            failAt(file, path, "components", "each component needs a \"type\"");
+        std::string type = desc["type"].get<std::string>();
+        const TypeInfo* ti = TypeRegistry::find(type);
+        if (!ti || !ti->create) failAt(file, path, "components", "unknown component \"" + type + "\"");
+        for (auto& [key, value] : desc.items())
+            if (key != "type") fieldValue(*ti, key, value, file, path);
+    }
+
+    std::map<std::string, json>& templates_;
+    std::function<void(float)> progress_;  // a copy: the default argument is a temporary
+    const std::atomic<bool>* cancel_;
+    std::vector<std::string> chain_;  // the template files being expanded, outermost first
+    int templatesRead_ = 0;
+};
+
+// Every string of the documents that names a baked picture.
+std::vector<std::string> picturesNamed(const json& document, const std::map<std::string, json>& templates) {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    std::function<void(const json&)> walkJson = [&](const json& j) {
+        if (j.is_string()) {
+            const std::string& v = j.get_ref<const std::string&>();
+            if (!v.empty() && !seen.count(v) && Assets::sprite(v)) {
+                seen.insert(v);
+                out.push_back(v);
+            }
+        } else if (j.is_structured()) {
+            for (const json& e : j) walkJson(e);
+        }
+    };
+    walkJson(document);
+    for (auto& [file, doc] : templates) walkJson(doc);
+    return out;
+}
+
+// ---------------------------------------------------------------- building (documents already checked)
+
 void setField(Context& ctx, GameObject* obj, GameObject* instanceRoot, Component& c, const std::string& key,
               const json& value) {
-    const TypeInfo& ti = c.type();
     if (key == "enabled") {
-        if (!value.is_boolean()) ctx.fail(ctx.file, obj, ti.name + ".enabled", "expected true or false");
         c.setEnabled(value.get<bool>());
         return;
     }
-    const FieldInfo* f = ti.field(key);
-    if (!f) ctx.fail(ctx.file, obj, ti.name + "." + key, "unknown field");
-    if (!f->set) ctx.fail(ctx.file, obj, ti.name + "." + key, "cannot be set from a file");
-    f->set(c, value, ctx.sink(obj, instanceRoot, ti.name + "." + key));
+    const TypeInfo& ti = c.type();
+    ti.field(key)->set(c, value, ctx.sink(obj, instanceRoot, ti.name + "." + key));
 }
 
 Component& addComponent(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& desc) {
-    if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-        ctx.fail(ctx.file, obj, "components", "each component needs a \"type\"");
-    std::string type = desc["type"].get<std::string>();
-    const TypeInfo* ti = TypeRegistry::find(type);
-    if (!ti || !ti->create) ctx.fail(ctx.file, obj, "components", "unknown component \"" + type + "\"");
+    const TypeInfo* ti = TypeRegistry::find(desc["type"].get<std::string>());
     Component* c = obj->addComponent(ti->create());
+    ctx.components.push_back({c, ctx.file});
     for (auto& [key, value] : desc.items())
         if (key != "type") setField(ctx, obj, instanceRoot, *c, key, value);
-    if (ti->check) ctx.checks.push_back({c, obj, ctx.file});
     return *c;
 }
 
@@ -190,45 +391,30 @@ void applyPose(Context& ctx, GameObject* obj, const json& desc) {
         Vec3 s{1, 1, 1};
         const json& j = desc["scale"];
         if (j.is_number()) {
-            float k = j.get<float>();
+            float k = 1;
+            Codec<float>::read(j, k, sink("scale"));
             s = {k, k, 1};
         } else {
             Codec<Vec3>::read(j, s, sink("scale"));
-            if (j.is_array() && j.size() == 2) s.z = 1;
+            if (j.size() == 2) s.z = 1;
         }
         t.setLocalScale(s);
     }
-    if (desc.contains("tag")) {
-        if (!desc["tag"].is_string()) ctx.fail(ctx.file, obj, "tag", "expected a string");
-        obj->tag = desc["tag"].get<std::string>();
-    }
-    if (desc.contains("layer")) {
-        if (!desc["layer"].is_string()) ctx.fail(ctx.file, obj, "layer", "expected a layer name");
-        int layer = Layers::nameToLayer(desc["layer"].get<std::string>());
-        if (layer < 0) ctx.fail(ctx.file, obj, "layer", "unknown layer \"" + desc["layer"].get<std::string>() + "\"");
-        obj->layer = layer;
-    }
-    if (desc.contains("active")) {
-        if (!desc["active"].is_boolean()) ctx.fail(ctx.file, obj, "active", "expected true or false");
-        obj->setActive(desc["active"].get<bool>());
-    }
+    if (desc.contains("tag")) obj->tag = desc["tag"].get<std::string>();
+    if (desc.contains("layer")) obj->layer = Layers::nameToLayer(desc["layer"].get<std::string>());
+    if (desc.contains("active")) obj->setActive(desc["active"].get<bool>());
 }
 
 GameObject* build(Context& ctx, const json& desc, Transform* parent, GameObject* instanceRoot);
 
 void buildChildrenAndComponents(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& desc) {
-    if (desc.contains("components")) {
-        if (!desc["components"].is_array()) ctx.fail(ctx.file, obj, "components", "expected a list");
+    if (desc.contains("components"))
         for (const json& c : desc["components"]) addComponent(ctx, obj, instanceRoot, c);
-    }
-    if (desc.contains("children")) {
-        if (!desc["children"].is_array()) ctx.fail(ctx.file, obj, "children", "expected a list");
+    if (desc.contains("children"))
         for (const json& c : desc["children"]) build(ctx, c, &obj->transform(), instanceRoot);
-    }
 }
 
 void applyOverrides(Context& ctx, GameObject* obj, GameObject* instanceRoot, const json& set) {
-    if (!set.is_object()) ctx.fail(ctx.file, obj, "set", "expected an object of \"[path:]Type.field\" keys");
     for (auto& [key, value] : set.items()) {
         std::string path, rest = key;
         if (size_t colon = key.find(':'); colon != std::string::npos) {
@@ -236,7 +422,6 @@ void applyOverrides(Context& ctx, GameObject* obj, GameObject* instanceRoot, con
             rest = key.substr(colon + 1);
         }
         size_t dot = rest.find('.');
-        if (dot == std::string::npos) ctx.fail(ctx.file, obj, "set", "key \"" + key + "\" is not [path:]Type.field");
         GameObject* target = path.empty() ? obj : walk(obj, path);
         if (!target) ctx.fail(ctx.file, obj, "set", "no child \"" + path + "\"");
         std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
@@ -247,56 +432,28 @@ void applyOverrides(Context& ctx, GameObject* obj, GameObject* instanceRoot, con
 }
 
 GameObject* build(Context& ctx, const json& desc, Transform* parent, GameObject* instanceRoot) {
-    if (!desc.is_object()) ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "", "expected an object");
-    if (++ctx.depth > 64) ctx.fail(ctx.file, nullptr, "template", "templates nest too deeply (a template uses itself?)");
     GameObject* obj = nullptr;
     if (desc.contains("template")) {
-        if (!desc["template"].is_string()) ctx.fail(ctx.file, nullptr, "template", "expected a template name");
-        std::string name = desc["template"].get<std::string>();
-        std::string file = "templates/" + name + ".json";
-        json tpl;
-        const json* ready = nullptr;
-        if (ctx.prepared)
-            if (auto it = ctx.prepared->find(file); it != ctx.prepared->end()) ready = &it->second;
-        if (ready) {
-            tpl = *ready;
-        } else {
-            try {
-                tpl = Assets::readJson(file);
-            } catch (const AssetError& e) {
-                ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "template", e.what());
-            }
-        }
+        std::string file = "templates/" + desc["template"].get<std::string>() + ".json";
+        auto ready = ctx.prepared->find(file);
+        if (ready == ctx.prepared->end())  // the rules read every template the document uses
+            ctx.fail(ctx.file, parent ? &parent->gameObject() : nullptr, "template", file + ": not read beforehand");
         std::string outer = ctx.file;
         ctx.file = file;
-        obj = build(ctx, tpl, parent, nullptr);  // the instance is its own reference root
+        obj = build(ctx, ready->second, parent, nullptr);  // the instance is its own reference root
         ctx.file = outer;
-    } else {
-        std::string name = "GameObject";
-        if (desc.contains("name")) {
-            if (!desc["name"].is_string()) ctx.fail(ctx.file, nullptr, "name", "expected a string");
-            name = desc["name"].get<std::string>();
-        }
-        obj = ctx.world.createObject(name, parent, /*deferWake=*/true);
-        ctx.created.push_back(obj);
-        if (!instanceRoot) instanceRoot = obj;
-    }
-    for (auto& [key, value] : desc.items())
-        if (!objectKeys().count(key)) ctx.fail(ctx.file, obj, key, "unknown key");
-    if (desc.contains("template")) {
-        if (desc.contains("name")) {
-            if (!desc["name"].is_string()) ctx.fail(ctx.file, obj, "name", "expected a string");
-            obj->name = desc["name"].get<std::string>();
-        }
+        if (desc.contains("name")) obj->name = desc["name"].get<std::string>();
         applyPose(ctx, obj, desc);
         buildChildrenAndComponents(ctx, obj, obj, desc);
         if (desc.contains("set")) applyOverrides(ctx, obj, obj, desc["set"]);
     } else {
+        obj = ctx.world.createObject(desc.contains("name") ? desc["name"].get<std::string>() : "GameObject", parent,
+                                     /*deferWake=*/true);
+        ctx.created.push_back(obj);
+        if (!instanceRoot) instanceRoot = obj;
         applyPose(ctx, obj, desc);
         buildChildrenAndComponents(ctx, obj, instanceRoot, desc);
-        if (desc.contains("set")) ctx.fail(ctx.file, obj, "set", "only a template instance takes \"set\"");
     }
-    --ctx.depth;
     return obj;
 }
 
@@ -308,17 +465,44 @@ void resolveAll(Context& ctx) {
         if (!target) r.sink->error("reference \"" + r.path + "\" does not resolve");
         r.apply(target);
     }
-    // Setup rules of the types, now that every field holds its final value.
-    for (const Context::Check& k : ctx.checks) {
-        const TypeInfo& ti = k.component->type();
-        std::string problem = ti.check(*k.component);
-        if (!problem.empty()) ctx.fail(k.file, k.holder, ti.name, problem);
+}
+
+// The setup rules of the built components' types, now that every field holds
+// its final value: a prop set up wrongly is a load error, never met in play.
+void checkSetupRules(Context& ctx) {
+    for (const BuiltComponent& b : ctx.components) {
+        const TypeInfo& ti = b.component->type();
+        if (!ti.setupRules) continue;
+        std::string problem = ti.setupRules(*b.component);
+        if (!problem.empty()) ctx.fail(b.file, &b.component->gameObject(), ti.name, problem);
+    }
+}
+
+// Every method name the built components bind must be answered by a
+// component of its target, or a click or event would do nothing, silently.
+void checkBindings(Context& ctx) {
+    BindingList list;
+    for (const BuiltComponent& b : ctx.components) {
+        list.clear();
+        for (const auto& binds : b.component->type().bindings) binds(*b.component, list);
+        for (const MethodBinding& m : list) {
+            if (m.method.empty()) continue;
+            const std::string field = b.component->typeName() + "." + m.field;
+            GameObject* holder = &b.component->gameObject();
+            if (!m.target) ctx.fail(b.file, holder, field, "\"" + m.method + "\" has no object to be called on");
+            bool answered = false;
+            for (auto& c : m.target->components())
+                if (c->type().method(m.method)) answered = true;
+            if (!answered)
+                ctx.fail(b.file, holder, field,
+                         "no component of \"" + ctx.world.pathOf(m.target) + "\" answers \"" + m.method + "\"");
+        }
     }
 }
 
 struct BuildOptions {
     std::string newName;                                  // for a copy
-    const std::map<std::string, json>* prepared = nullptr;  // template documents read beforehand
+    const std::map<std::string, json>* prepared = nullptr;  // set: the documents were checked beforehand
     RefScope scope = RefScope::World;
     // Runs once everything is built and resolved, before anything wakes (a
     // scene switch takes the old scene away here).
@@ -328,7 +512,22 @@ struct BuildOptions {
 std::vector<GameObject*> buildAll(const json& list, const std::string& label, Transform* parent,
                                   bool asTemplateCopy, const BuildOptions& options = {}) {
     World& world = World::current();
-    Context ctx{world, label, options.prepared, {}, {}, 0, {}};
+    std::map<std::string, json> templates;
+    const std::map<std::string, json>* prepared = options.prepared;
+    if (!prepared) {
+        Rules rules(templates);
+        std::string base = parent ? world.pathOf(&parent->gameObject()) : "";
+        try {
+            if (asTemplateCopy)
+                rules.object(list, label, base);
+            else
+                rules.objects(list, label, base);
+        } catch (const nlohmann::json::exception& e) {
+            throw LoadError(label + ": " + e.what());  // a fault no rule foresaw is still a load error
+        }
+        prepared = &templates;
+    }
+    Context ctx{world, label, prepared, {}, {}, {}, {}};
     std::vector<GameObject*> built;
     ctx.scope = options.scope;
     ctx.documentRoots = &built;
@@ -341,10 +540,16 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
             for (const json& o : list) built.push_back(build(ctx, o, parent, nullptr));
         }
         resolveAll(ctx);
+        checkBindings(ctx);
+        checkSetupRules(ctx);
     } catch (...) {
         for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it)
             if (alive(*it)) world.destroyImmediate(*it);
-        throw;
+        try {
+            throw;
+        } catch (const nlohmann::json::exception& e) {
+            throw LoadError(ctx.file + ": " + e.what());  // a fault no rule foresaw is still a load error
+        }
     }
     if (options.beforeWake) options.beforeWake(built);
     for (GameObject* g : built) world.activate(g);
@@ -367,9 +572,9 @@ json serializeObject(GameObject& g) {
         if (!ti.create) continue;
         json cj;
         cj["type"] = ti.name;
-        if (!c->enabled()) cj["enabled"] = false;
         for (auto& f : ti.fields)
             if (f.set) cj[f.name] = f.get(*c);
+        if (!c->enabled()) cj["enabled"] = false;  // the format's own key (no settable field takes it)
         comps.push_back(cj);
     }
     o["components"] = comps;
@@ -378,144 +583,6 @@ json serializeObject(GameObject& g) {
     o["children"] = kids;
     return o;
 }
-
-
-// ---------------------------------------------------------------- checking without a world
-
-// Checks documents the way building them would, as far as that is possible
-// without a world (keys, component types, field names, templates), and gathers
-// the template documents and every picture name they mention. Value errors are
-// left to the build.
-class Checker {
-public:
-    Checker(PreparedScene& out, const std::function<void(float)>& progress, const std::atomic<bool>* cancel)
-        : out_(out), progress_(progress), cancel_(cancel) {}
-
-    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
-
-    void objects(const json& list, const std::string& file) {
-        for (const json& o : list) {
-            if (cancelled()) return;
-            object(o, "", file);
-        }
-    }
-
-    // Every string of the documents that names a baked picture.
-    void collectPictures() {
-        std::set<std::string> seen;
-        std::function<void(const json&)> walkJson = [&](const json& j) {
-            if (j.is_string()) {
-                const std::string& v = j.get_ref<const std::string&>();
-                if (!v.empty() && !seen.count(v) && Assets::sprite(v)) {
-                    seen.insert(v);
-                    out_.pictures.push_back(v);
-                }
-            } else if (j.is_structured()) {
-                for (const json& e : j) walkJson(e);
-            }
-        };
-        walkJson(out_.document);
-        for (auto& [file, doc] : out_.templates) walkJson(doc);
-    }
-
-private:
-    [[noreturn]] static void fail(const std::string& file, const std::string& path, const std::string& field,
-                                  const std::string& message) {
-        std::string where = file;
-        if (!path.empty()) where += ": " + path;
-        if (!field.empty()) where += ": " + field;
-        throw LoadError(where + ": " + message);
-    }
-
-    const json& templateDoc(const std::string& file, const std::string& from, const std::string& parentPath) {
-        auto it = out_.templates.find(file);
-        if (it != out_.templates.end()) return it->second;
-        json doc;
-        try {
-            doc = Assets::readJson(file);
-        } catch (const AssetError& e) {
-            fail(from, parentPath, "template", e.what());
-        }
-        ++templatesRead_;
-        if (progress_) progress_(0.1f + 0.2f * static_cast<float>(templatesRead_) / static_cast<float>(templatesRead_ + 4));
-        return out_.templates.emplace(file, std::move(doc)).first->second;
-    }
-
-    // Returns the name the object will have.
-    std::string object(const json& desc, const std::string& parentPath, const std::string& file) {
-        if (!desc.is_object()) fail(file, parentPath, "", "expected an object");
-        if (++depth_ > 64) fail(file, "", "template", "templates nest too deeply (a template uses itself?)");
-        const bool isInstance = desc.contains("template");
-        std::string name = "GameObject";
-        if (isInstance) {
-            if (!desc["template"].is_string()) fail(file, "", "template", "expected a template name");
-            std::string tfile = "templates/" + desc["template"].get<std::string>() + ".json";
-            const json& tpl = templateDoc(tfile, file, parentPath);
-            name = object(tpl, parentPath, tfile);
-        }
-        if (desc.contains("name")) {
-            if (!desc["name"].is_string()) fail(file, isInstance ? join(parentPath, name) : "", "name", "expected a string");
-            name = desc["name"].get<std::string>();
-        }
-        const std::string path = join(parentPath, name);
-        for (auto& [key, value] : desc.items())
-            if (!objectKeys().count(key)) fail(file, path, key, "unknown key");
-        if (desc.contains("tag") && !desc["tag"].is_string()) fail(file, path, "tag", "expected a string");
-        if (desc.contains("layer")) {
-            if (!desc["layer"].is_string()) fail(file, path, "layer", "expected a layer name");
-            if (Layers::nameToLayer(desc["layer"].get<std::string>()) < 0)
-                fail(file, path, "layer", "unknown layer \"" + desc["layer"].get<std::string>() + "\"");
-        }
-        if (desc.contains("active") && !desc["active"].is_boolean()) fail(file, path, "active", "expected true or false");
-        if (desc.contains("components")) {
-            if (!desc["components"].is_array()) fail(file, path, "components", "expected a list");
-            for (const json& c : desc["components"]) component(c, path, file);
-        }
-        if (desc.contains("children")) {
-            if (!desc["children"].is_array()) fail(file, path, "children", "expected a list");
-            for (const json& c : desc["children"]) object(c, path, file);
-        }
-        if (desc.contains("set")) {
-            if (!isInstance) fail(file, path, "set", "only a template instance takes \"set\"");
-            if (!desc["set"].is_object()) fail(file, path, "set", "expected an object of \"[path:]Type.field\" keys");
-            for (auto& [key, value] : desc["set"].items()) {
-                std::string rest = key.substr(key.find(':') == std::string::npos ? 0 : key.find(':') + 1);
-                if (rest.find('.') == std::string::npos)
-                    fail(file, path, "set", "key \"" + key + "\" is not [path:]Type.field");
-            }
-        }
-        --depth_;
-        return name;
-    }
-
-    static void component(const json& desc, const std::string& path, const std::string& file) {
-        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-            fail(file, path, "components", "each component needs a \"type\"");
-        std::string type = desc["type"].get<std::string>();
-        const TypeInfo* ti = TypeRegistry::find(type);
-        if (!ti || !ti->create) fail(file, path, "components", "unknown component \"" + type + "\"");
-        for (auto& [key, value] : desc.items()) {
-            if (key == "type") continue;
-            if (key == "enabled") {
-                if (!value.is_boolean()) fail(file, path, ti->name + ".enabled", "expected true or false");
-                continue;
-            }
-            const FieldInfo* f = ti->field(key);
-            if (!f) fail(file, path, ti->name + "." + key, "unknown field");
-            if (!f->set) fail(file, path, ti->name + "." + key, "cannot be set from a file");
-        }
-    }
-
-    static std::string join(const std::string& parent, const std::string& name) {
-        return parent.empty() ? name : parent + "/" + name;
-    }
-
-    PreparedScene& out_;
-    const std::function<void(float)>& progress_;
-    const std::atomic<bool>* cancel_;
-    int depth_ = 0;
-    int templatesRead_ = 0;
-};
 
 void releaseHeld(PreparedScene& scene) {
     if (!scene.picturesHeld) return;
@@ -558,6 +625,8 @@ PreparedScene SceneLoader::prepare(const std::string& sceneName, bool decodePict
     PreparedScene out;
     out.name = sceneName;
     std::string file = "scenes/" + sceneName + ".json";
+    // Names come from the command line and scene files: none leaves the scenes folder.
+    if (!Assets::isPlainName(sceneName)) throw LoadError(file + ": \"" + sceneName + "\" is not a scene name");
     report(0);
     try {
         std::string text = Assets::readText(file);
@@ -571,10 +640,14 @@ PreparedScene SceneLoader::prepare(const std::string& sceneName, bool decodePict
     const json& doc = out.document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(file + ": expected {\"objects\": [...]}");
-    Checker check(out, progress, cancel);
-    check.objects(doc["objects"], file);
+    Rules rules(out.templates, progress, cancel);
+    try {
+        rules.objects(doc["objects"], file);
+    } catch (const nlohmann::json::exception& e) {
+        throw LoadError(file + ": " + e.what());  // a fault no rule foresaw is still a load error
+    }
     if (cancelled()) return {};
-    check.collectPictures();
+    out.pictures = picturesNamed(out.document, out.templates);
     report(0.3f);
     if (!decodePictures) return out;
     out.picturesHeld = true;

@@ -20,9 +20,14 @@
 // instance, "#12" by instance id, null for none.
 //
 // Loading validates everything and throws LoadError naming the file, the object
-// path and the field; nothing half-built is left awake. A background load
-// checks the documents on its worker thread, so most faults are known before
-// the scene is activated.
+// path and the field; nothing half-built is left awake. Every way of loading
+// (a scene, directly or in the background, a template, a copy) checks the
+// documents by the same rules before anything is built: keys, types, values
+// (enums in range, whole numbers that fit, colours), template names that stay
+// in templates/, children at most 64 deep. Only references, "set" targets and
+// method names bound by the data (a button's `method`, an animation state's
+// `event`, which a component of the target must declare) wait for the built
+// objects. A background load does the first part on its worker thread.
 #pragma once
 
 #include <atomic>

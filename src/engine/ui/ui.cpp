@@ -264,6 +264,7 @@ PH_COMPONENT(Button) {
     t.field("method", &Button::method);
     t.field("argument", &Button::argument);
     t.field("pressedTint", &Button::pressedTint);
+    t.binds([](const Button& b, BindingList& out) { out.push_back({"method", b.target, b.method}); });
     t.method("click", &Button::click);
 }
 

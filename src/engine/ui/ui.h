@@ -26,6 +26,7 @@ public:
     // The canvas rectangle in screen pixels.
     Bounds screenRect() const;
 };
+constexpr int enumCount(Canvas::RenderMode) { return 2; }
 
 class RectTransform : public Component {
 public:
@@ -66,6 +67,7 @@ public:
     float lineSpacing = 1;  // times the face's own line distance
     Text() { raycastTarget = false; }
 };
+constexpr int enumCount(Text::Align) { return 3; }
 
 // A press on the button and a release over it call `method` by name on the
 // components of `target` (a message, with `argument` when not empty).
