@@ -229,9 +229,10 @@ TEST_F(KitchenScenario, AShakerSpraysWhileShakenSideToSideAndStopsWhenHeldStill)
     PlayResult r = run(R"(wait 10
 press 840 759
 move 840 600 0.3
+move 1000 600 0.6
 dump DIR/lifted.json
 move 900 600 0.15
-move 800 600 0.15
+move 1000 600 0.15
 move 900 600 0.15
 dump DIR/shaking.json
 wait 1.2
@@ -249,7 +250,7 @@ wait 1
         return std::pair{salt->at("fields")["SaltAndPepper"]["shaking"].get<bool>(),
                          object(d, path + "/Shake Sound")->at("fields")["AudioSource"]["isPlaying"].get<bool>()};
     };
-    EXPECT_EQ(state("lifted"), std::pair(false, false)) << "moved one way only";
+    EXPECT_EQ(state("lifted"), std::pair(false, false)) << "carried one way only";
     EXPECT_EQ(state("shaking"), std::pair(true, true));
     EXPECT_EQ(state("still"), std::pair(false, false)) << "still for more than a second";
     EXPECT_EQ(played(r.dump, "shake"), 1);
