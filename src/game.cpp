@@ -24,6 +24,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "platform/push.h"
+#include "props/kitchen.h"
 #include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -47,7 +48,8 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream) X(IceCreamCone) X(Cake)    \
+    X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
