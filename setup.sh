@@ -15,6 +15,7 @@ PACKAGES=(
   librsvg2-bin libgtest-dev googletest libbenchmark-dev nlohmann-json3-dev
   libsqlite3-dev zlib1g-dev fonts-dejavu-core fonts-wqy-microhei sox python3
   clang libclang-rt-14-dev
+  libpugixml-dev libcurl4-openssl-dev
 )
 
 install_packages() {

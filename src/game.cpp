@@ -15,12 +15,16 @@
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
+#include "crosspromo/parse_manager.h"
+#include "crosspromo/showcase.h"
+#include "crosspromo/widgets.h"
 #include "engine/app/engine_types.h"
 #include "engine/core/reflect.h"
 #include "engine/io/data_asset.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "platform/push.h"
+#include "props/kitchen.h"
 #include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -44,13 +48,18 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream) X(IceCreamCone) X(Cake)    \
+    X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
 PH_DECLARE_DATA_ASSET(AgreementDataSO);
+// The cross-promotion library's types, by the names scene files use.
+#define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
+    X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
+    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)
 namespace Zephlo {
-PH_DECLARE_COMPONENT(EventProcessor);
+PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }
 namespace ph {
 PH_DECLARE_COMPONENT(PushServiceComponent);
@@ -97,7 +106,8 @@ void describeGame() {
     ph::registerEngineComponents();
 #define PLAYHOUSE_REGISTER(Type) ph::registerComponent<Type>(#Type);
     PLAYHOUSE_COMPONENTS(PLAYHOUSE_REGISTER)
-    ph::registerComponent<Zephlo::EventProcessor>("EventProcessor");
+#define PLAYHOUSE_REGISTER_CROSSPROMO(Type) ph::registerComponent<Zephlo::Type>(#Type);
+    PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_REGISTER_CROSSPROMO)
     ph::registerComponent<ph::PushServiceComponent>("PushServiceComponent");
     ph::registerDataAsset<AgreementDataSO>("AgreementDataSO");
 }

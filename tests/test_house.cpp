@@ -132,7 +132,7 @@ TEST_F(Scenario, TheMenuSwapsTheHouseBackgroundOutAndBack) {
 
 TEST_F(Scenario, SomethingHeldWhenTheMenuOpensIsKeptAndLetGoInTheHouse) {
     for (const std::string& press : {std::string("1160 830"), std::string("1600 300")}) {
-        PlayResult r = play(kPanelAway + "press " + press + "\nmove 700 600 0.3\nkey escape\nwait 0.3\nrelease\nwait 0.5\n" +
+        PlayResult r = play(kPanelAway + "press " + press + "\nmove 60 600 0.3\nkey escape\nwait 0.3\nrelease\nwait 0.5\n" +
                             "tap @InGameMenu(Clone)/Back\nwait 1.5\n");
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         EXPECT_TRUE(r.dump["held"]["item"].is_null() && r.dump["held"]["character"].is_null());

@@ -8,6 +8,7 @@
 // are tapped in from the family picker.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "house_scenario.h"
@@ -308,12 +309,21 @@ TEST_F(HouseReach, ACupLetGoOnTheFloorBeforeTheBedStaysInSight) {
 }
 
 // Furniture that only shows takes no press: a press there pans the house, and
-// never lands on a picture that does nothing. Both floors are in the scene.
+// never lands on a picture that does nothing. A thing answers a press through
+// a component of its own or one that names it (a stove's knobs). Both floors
+// are in the scene.
 TEST_F(HouseReach, WhatOnlyShowsCarriesNoColliderAPressCouldMeet) {
     const std::set<std::string> showing = {"SpriteRenderer", "Animator"};
+    std::set<std::string> named;
+    std::function<void(const json&)> collect = [&](const json& v) {
+        if (v.is_string()) named.insert(v.get<std::string>());
+        if (v.is_array() || v.is_object())
+            for (const json& e : v) collect(e);
+    };
+    for (const json& o : opening["objects"]) collect(o["fields"]);
     for (const json& o : opening["objects"]) {
         if (!o.contains("collider") || o["layer"] == "Drop" || o["layer"] == "UI") continue;
-        bool answers = false, pressable = false;
+        bool answers = named.count(o["path"].get<std::string>()) > 0, pressable = false;
         for (const auto& [type, fields] : o["fields"].items()) {
             bool collider = type.find("Collider2D") != std::string::npos;
             if (collider && !fields.value("isTrigger", false)) pressable = true;  // a press passes through triggers

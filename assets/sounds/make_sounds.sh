@@ -236,6 +236,52 @@ bell sn3 392.0 0.8
 mix snooze "$tmp/sn1.wav" "$(at sn2 0.22)" "$(at sn3 0.44)"
 finish "$tmp/snooze.wav" snooze lowpass 2500 fade q 0.01 0 0.4
 
+# ---------------------------------------------------------------- kitchen
+# Scooping ice cream: a soft scrape, then a round little plop.
+tone sc.n 0.22 pinknoise
+"${SOX[@]}" "$tmp/sc.n.wav" "$tmp/sc.a.wav" bandpass 900 1.2q fade q 0.02 0.22 0.1 vol 0.5
+tone sc.p 0.12 sine 520-260
+"${SOX[@]}" "$tmp/sc.p.wav" "$tmp/sc.b.wav" fade q 0.004 0.12 0.08
+mix scoop "$tmp/sc.a.wav" "$(at sc.b 0.16)"
+finish "$tmp/scoop.wav" scoop fade q 0.005 0 0.05
+
+# A ball lands on the cone: a soft, squashy boop.
+tone bo 0.16 sine 330-440
+finish "$tmp/bo.wav" ball_plop fade q 0.005 0.16 0.1
+
+# Cutting cake: a short soft swish down through it.
+tone ct.n 0.3 pinknoise
+"${SOX[@]}" "$tmp/ct.n.wav" "$tmp/ct.wav" bandpass 2200 0.8q fade h 0.05 0.3 0.15 bend 0,-500,0.25
+finish "$tmp/ct.wav" cake_cut lowpass 4000
+
+# Turning a stove knob: a clicky tick, then the burner's soft whoomp.
+tone kn.a 0.03 square 1800
+"${SOX[@]}" "$tmp/kn.a.wav" "$tmp/kn.b.wav" fade q 0.001 0.03 0.02 vol 0.4
+tone kn.w 0.35 brownnoise
+"${SOX[@]}" "$tmp/kn.w.wav" "$tmp/kn.c.wav" lowpass 500 fade q 0.08 0.35 0.2
+mix knob "$tmp/kn.b.wav" "$(at kn.c 0.05)"
+finish "$tmp/knob.wav" knob
+
+# A kettle on the boil: bubbling under a gentle, rounded whistle (loops).
+tone kb.n 2 brownnoise
+"${SOX[@]}" "$tmp/kb.n.wav" "$tmp/kb.a.wav" lowpass 700 tremolo 11 80 vol 0.6
+tone kb.w 2 sine 1250 synth 2 sine fmod 5
+"${SOX[@]}" "$tmp/kb.w.wav" "$tmp/kb.b.wav" tremolo 0.5 40 vol 0.25
+mix kb "$tmp/kb.a.wav" "$tmp/kb.b.wav"
+finish "$tmp/kb.wav" kettle_boil lowpass 3000 fade q 0.05 2 0.05
+
+# Coffee brewing: a warm gurgle with a little drip at the end.
+tone cf.n 1.1 brownnoise
+"${SOX[@]}" "$tmp/cf.n.wav" "$tmp/cf.a.wav" lowpass 900 tremolo 7 90 fade q 0.1 1.1 0.3
+bell cf.d 880 0.25
+mix cf "$tmp/cf.a.wav" "$(at cf.d 0.95)"
+finish "$tmp/cf.wav" coffee_brew
+
+# Shaking salt or pepper: a tiny dry rattle (loops while shaken).
+tone sh.n 0.5 whitenoise
+"${SOX[@]}" "$tmp/sh.n.wav" "$tmp/sh.a.wav" highpass 2500 tremolo 16 100 vol 0.5
+finish "$tmp/sh.a.wav" shake lowpass 6500 fade q 0.01 0.5 0.01
+
 # ---------------------------------------------------------------- menu
 # Rewind: a quick tape-spool warble sweeping down, for putting the house back.
 tone rw.a 0.7 sine 1400-300 synth 0.7 sine fmod 18

@@ -3,6 +3,7 @@
 #include "engine/app/app.h"
 #include "engine/audio/audio.h"
 #include "platform/device.h"
+#include "platform/network.h"
 #include "engine/ui/overlay.h"
 #include "platform/sdk.h"
 #include "platform/services_setup.h"
@@ -15,6 +16,8 @@ void installGameHooks() {
     ph::AppHooks::startup = [](const ph::AppOptions& options) {
         ph::configureServices(options.dataDir, options.lowEnd);
         ph::Device::setScreenSize(options.width, options.height);
+        // A scripted run is exact: pictures fetched during it arrive on a fixed frame.
+        ph::Network::setWaitForFetches(!options.script.empty());
         // Scripted runs are silent and keep no sound device busy.
         if (options.script.empty())
             ph::Audio::useMixer();

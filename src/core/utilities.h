@@ -26,6 +26,13 @@ public:
     static float RemapInterval(float value, float fromMin, float fromMax, float toMin, float toMax);
     static bool IsInRange(float val, float minLimit, float maxLimit);
 
+    // An object as Base64 text of the binary object format, and back; defined
+    // with the format in crosspromo/object_serializer.h.
+    template <class T>
+    static std::string SerializeObject(const T& obj);
+    template <class T>
+    static T DeserializeObject(const std::string& str);
+
     // Every T below the transform (itself excluded), depth first, a child's
     // subtree before the child itself.
     template <class T>

@@ -19,3 +19,5 @@ public:
     static std::string GetOSVersion();
     static std::string GetUDID();
 };
+
+constexpr int enumCount(General::Store) { return 4; }

@@ -249,6 +249,9 @@ struct TypeInfo {
     std::map<std::string, MethodInfo, std::less<>> methods;
     // The method names each component of this type binds by name.
     std::vector<std::function<void(const Component&, BindingList&)>> bindings;
+    // Looks at a component once the document that holds it is built and its
+    // references resolved; a non-empty answer is a load error for that object.
+    std::function<std::string(const Component&)> setupRules;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -334,6 +337,13 @@ public:
     template <class F>
     TypeBuilder& binds(F list) {
         info_.bindings.push_back([list](const Component& c, BindingList& out) { list(static_cast<const C&>(c), out); });
+        return *this;
+    }
+    // The type's setup rules, checked when a scene loads (TypeInfo::setupRules):
+    // `fn` answers what is wrong with the component, or "" when nothing is.
+    template <class F>
+    TypeBuilder& setupRules(F fn) {
+        info_.setupRules = [fn](const Component& c) { return std::string(fn(static_cast<const C&>(c))); };
         return *this;
     }
     // Takes over the fields and operations of a registered base type.

@@ -18,6 +18,7 @@ struct Store {
     std::mutex lock;
     std::map<std::string, SDL_Surface*, std::less<>> decoded;  // null: the file is missing
     std::map<std::string, int, std::less<>> holds;
+    std::set<std::string, std::less<>> made;  // adopted: never decoded, never freed as unused
     unsigned generation = 0;
     // Runs that never shut the graphics down (headless, tests) still let go.
     ~Store() {
@@ -118,7 +119,7 @@ int Pictures::unloadUnused(World& world) {
     std::lock_guard g(s.lock);
     int freed = 0;
     for (auto it = s.decoded.begin(); it != s.decoded.end();) {
-        if (used.count(it->first) || s.holds.count(it->first)) {
+        if (used.count(it->first) || s.holds.count(it->first) || s.made.count(it->first)) {
             ++it;
             continue;
         }
@@ -144,7 +145,32 @@ void Pictures::clear() {
     for (auto& [name, surf] : s.decoded)
         if (surf) SDL_FreeSurface(surf);
     s.decoded.clear();
+    s.made.clear();
     ++s.generation;
+}
+
+bool Pictures::adopt(const std::string& name, SDL_Surface* surface) {
+    Store& s = store();
+    std::lock_guard g(s.lock);
+    if (!surface || name.empty() || s.decoded.count(name)) {
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    s.decoded.emplace(name, surface);
+    s.made.insert(name);
+    return true;
+}
+
+void Pictures::drop(const std::string& name) {
+    Store& s = store();
+    std::lock_guard g(s.lock);
+    if (!s.made.erase(name)) return;
+    auto it = s.decoded.find(name);
+    if (it != s.decoded.end()) {
+        if (it->second) SDL_FreeSurface(it->second);
+        s.decoded.erase(it);
+    }
+    ++s.generation;  // renderers let go of its texture
 }
 
 }  // namespace ph

@@ -42,6 +42,13 @@ public:
     static unsigned generation();
     // Frees everything (graphics shutdown).
     static void clear();
+
+    // Pictures made while the game runs (a fetched icon), under a name of
+    // their own. The store takes the surface and keeps it, shown or not,
+    // until drop() or clear(): it cannot be decoded again. A name already in
+    // use is refused (false, surface freed). Main thread.
+    static bool adopt(const std::string& name, SDL_Surface* surface);
+    static void drop(const std::string& name);
 };
 
 }  // namespace ph

@@ -467,6 +467,17 @@ void resolveAll(Context& ctx) {
     }
 }
 
+// The setup rules of the built components' types, now that every field holds
+// its final value: a prop set up wrongly is a load error, never met in play.
+void checkSetupRules(Context& ctx) {
+    for (const BuiltComponent& b : ctx.components) {
+        const TypeInfo& ti = b.component->type();
+        if (!ti.setupRules) continue;
+        std::string problem = ti.setupRules(*b.component);
+        if (!problem.empty()) ctx.fail(b.file, &b.component->gameObject(), ti.name, problem);
+    }
+}
+
 // Every method name the built components bind must be answered by a
 // component of its target, or a click or event would do nothing, silently.
 void checkBindings(Context& ctx) {
@@ -530,6 +541,7 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
         }
         resolveAll(ctx);
         checkBindings(ctx);
+        checkSetupRules(ctx);
     } catch (...) {
         for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it)
             if (alive(*it)) world.destroyImmediate(*it);
