@@ -21,6 +21,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "platform/push.h"
+#include "props/bathroom.h"
 #include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -44,7 +45,8 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(Toilet) X(ToiletPot) X(ToiletPaper)        \
+    X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)

@@ -1,6 +1,7 @@
 #include "engine/scene/dump.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -41,6 +42,7 @@ json dumpWorld(World& world) {
     d["held"] = {{"item", pathOrNull(world, DumpHooks::heldItem ? DumpHooks::heldItem() : nullptr)},
                  {"character", pathOrNull(world, DumpHooks::heldCharacter ? DumpHooks::heldCharacter() : nullptr)}};
     d["log"] = Log::lines();
+    d["sounds"] = Audio::playedLog();
     json objects = json::array();
     for (GameObject* g : world.allObjects()) {
         Transform& t = g->transform();
