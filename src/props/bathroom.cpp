@@ -128,10 +128,15 @@ Routine Toilet::moveToDestination() {
             done = true;
             break;
         }
+        // Sinking, it is neither pressed nor in the way of a press on the
+        // toilet (its own release step made it solid again).
+        auto* body = item->gameObject().getComponent<Collider2D>();
+        if (body) body->setTrigger(true);
         Vec3 p = item->position(), goal = fallLocation->position();
         item->setPosition(lerp(p, goal, std::min(1.0f, Time::deltaTime * kFlushRate)));
         if (distance(item->position().xy(), goal.xy()) < kFlushedDistance) {
             done = true;
+            if (body) body->setTrigger(false);
             if (piece && TagManager::GetTag(item, "Destroy"))
                 piece->Destroy();
             else if (piece)
