@@ -321,6 +321,11 @@ TEST_F(BathroomScenario, PeopleSitOnTheToiletThePottyAndInTheTub) {
         toots += c.toots;
         EXPECT_EQ(played(later, "toot"), toots) << c.who;
     }
+    // Seated, the mouth is where the sitting picture has it.
+    const json* mouth = object(r.dump, "Family/Teen/Mouth");
+    const json* sittingMouth = object(r.dump, "Family/Teen/Sitting/Mouth");
+    ASSERT_TRUE(mouth && sittingMouth);
+    EXPECT_NEAR(positionOf(*mouth).y, positionOf(*sittingMouth).y, 0.01f);
     // In the tub only the top of the teen shows over the tub's front.
     const json* teen = object(r.dump, "Family/Teen");
     EXPECT_LT((*teen)["sortingOrder"].get<int>(), at("Bathroom/Bathtub/Tub Front")["sortingOrder"].get<int>());
