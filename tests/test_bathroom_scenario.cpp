@@ -51,8 +51,10 @@ protected:
     const json& at(const std::string& path) {
         const json* o = object(room, path);
         if (!o) ADD_FAILURE() << "no " << path << " in the bathroom";
-        static const json none = {{"position", {0, 0, 0}}, {"collider", {{"min", {0, 0}}, {"max", {0, 0}}}},
-                                  {"bounds", {{"min", {0, 0}}, {"max", {0, 0}}}}, {"sortingOrder", 0}};
+        static const json none = {{"position", {0, 0, 0}},
+                                  {"collider", {{"min", {0, 0}}, {"max", {0, 0}}}},
+                                  {"bounds", {{"min", {0, 0}}, {"max", {0, 0}}}},
+                                  {"sortingOrder", 0}};
         return o ? *o : none;
     }
     std::string screen(Point p) const {
@@ -102,7 +104,8 @@ const char* kToilet = "Bathroom/Toilet";
 
 TEST_F(BathroomScenario, PiecesPulledOffTheRollAreFlushedAndTheRollShowsItHasLess) {
     std::string pulls;
-    for (int i = 0; i < 3; ++i) pulls += "press " + middle(kRoll) + "\nmove " + middle(kToilet) + " 0.3\nrelease\nwait 1.5\n";
+    for (int i = 0; i < 3; ++i)
+        pulls += "press " + middle(kRoll) + "\nmove " + middle(kToilet) + " 0.3\nrelease\nwait 1.5\n";
     PlayResult r = run(pulls);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_TRUE(namedLike(r.dump, "Bathroom_ToiletPaper_Piece(Clone)").empty()) << "all three flushed away";
@@ -167,8 +170,9 @@ TEST_F(BathroomScenario, AFreshRollRefillsTheEmptyRollOnlyAndAnotherAppearsOnThe
     EXPECT_EQ((*object(atHalf, kRoll))["sprite"], "bathroom/paper_roll_half");
 
     std::string fromFloor = screen(centreOf((*lying)["collider"]));
-    PlayResult r = run(half + pulls(3) + "press " + middle(kRoll) + "\nwait 0.1\ndump DIR/seventh\nrelease\nwait 0.3\n" +
-                       "press " + fromFloor + "\nmove " + middle(kRoll) + " 0.3\nrelease\nwait 2\n");
+    PlayResult r =
+        run(half + pulls(3) + "press " + middle(kRoll) + "\nwait 0.1\ndump DIR/seventh\nrelease\nwait 0.3\n" +
+            "press " + fromFloor + "\nmove " + middle(kRoll) + " 0.3\nrelease\nwait 2\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     json seventh = dumpAt("seventh");
     EXPECT_EQ((*object(seventh, kRoll))["sprite"], "bathroom/paper_roll_empty");
@@ -234,10 +238,10 @@ TEST_F(BathroomScenario, AMugHeldUnderTheSinkTapFillsOnlyWhileTheWaterRuns) {
     Point rim = positionOf(at(mug));
     // Held under the closed tap, then put back on the tub's rim; the tap
     // opened, held under it again.
-    PlayResult r = run("press " + middle(mug) + "\nmove " + under + " 0.3\nwait 0.8\ndump DIR/dry\nmove " +
-                       holdingPictureAt(mug, {rim.x, rim.y + 60}) + " 0.3\nrelease\nwait 1.5\ntap " +
-                       middle("Bathroom/Sink/Tap") + "\nwait 0.2\npress " + middle(mug) + "\nmove " + under +
-                       " 0.3\nwait 0.7\n");
+    PlayResult r =
+        run("press " + middle(mug) + "\nmove " + under + " 0.3\nwait 0.8\ndump DIR/dry\nmove " +
+            holdingPictureAt(mug, {rim.x, rim.y + 60}) + " 0.3\nrelease\nwait 1.5\ntap " + middle("Bathroom/Sink/Tap") +
+            "\nwait 0.2\npress " + middle(mug) + "\nmove " + under + " 0.3\nwait 0.7\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     json dry = dumpAt("dry");
     EXPECT_EQ((*object(dry, mug))["state"], "Empty");
@@ -260,9 +264,10 @@ TEST_F(BathroomScenario, ShampooFoamsTheHeadItIsHeldAtAndTheToothbrushBrushesAMo
     Point m = positionOf(*mouth);
     const std::string shampoo = "Bathroom/Props/Items/Shampoo", brush = "Bathroom/Props/Items/Toothbrush";
 
-    PlayResult r = run(bringIn("Mom", spot) + "wait 1.5\npress " + middle(shampoo) + "\nmove " + screen(m) +
-                       " 0.3\nwait 0.6\ndump DIR/foaming\nrelease\nwait 0.5\ndump DIR/closed\npress " + middle(brush) +
-                       "\nmove " + holdingPictureAt(brush, m) + " 0.3\nwait 2.5\ndump DIR/brushing\nrelease\nwait 0.3\n");
+    PlayResult r =
+        run(bringIn("Mom", spot) + "wait 1.5\npress " + middle(shampoo) + "\nmove " + screen(m) +
+            " 0.3\nwait 0.6\ndump DIR/foaming\nrelease\nwait 0.5\ndump DIR/closed\npress " + middle(brush) + "\nmove " +
+            holdingPictureAt(brush, m) + " 0.3\nwait 2.5\ndump DIR/brushing\nrelease\nwait 0.3\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 
     json foaming = dumpAt("foaming");
@@ -271,7 +276,8 @@ TEST_F(BathroomScenario, ShampooFoamsTheHeadItIsHeldAtAndTheToothbrushBrushesAMo
     EXPECT_TRUE((*foam)["fields"]["ParticleSystem"]["playing"].get<bool>());
     EXPECT_GT((*foam)["fields"]["ParticleSystem"]["count"].get<int>(), 10);
     EXPECT_NEAR(positionOf(*foam).x, m.x, 0.01f);
-    EXPECT_NEAR(positionOf(*foam).y, (*mouth)["collider"]["max"][1].get<float>(), 0.01f) << "on top of the mouth's reach";
+    EXPECT_NEAR(positionOf(*foam).y, (*mouth)["collider"]["max"][1].get<float>(), 0.01f)
+        << "on top of the mouth's reach";
     EXPECT_EQ((*foam)["fields"]["ParticleSystem"]["sortingOrder"], (*mom)["sortingOrder"].get<int>() + 1)
         << "drawn over her head";
     EXPECT_EQ((*object(foaming, shampoo))["sprite"], "bathroom/shampoo_open");

@@ -19,9 +19,9 @@ class StateChanger;
 
 class Toilet : public ph::Component {
 public:
-    static constexpr float kSeatReach = 100;    // a person let go this close to the seat uses the toilet
-    static constexpr float kFartDelay = 2;      // seconds after the person is put down
-    static constexpr float kFlushRate = 3;      // share of the way into the bowl per second
+    static constexpr float kSeatReach = 100;  // a person let go this close to the seat uses the toilet
+    static constexpr float kFartDelay = 2;    // seconds after the person is put down
+    static constexpr float kFlushRate = 3;    // share of the way into the bowl per second
     static constexpr float kFlushedDistance = 10;
     static inline const char* kPaperName = "Bathroom_ToiletPaper_Piece";
 
@@ -70,10 +70,10 @@ public:
     static constexpr int kPiecesPerPicture = 3;
     static constexpr int kEmpty = 2;  // the picture index of an empty roll
 
-    std::vector<std::string> states;  // full (0), half (1), empty (2)
+    std::vector<std::string> states;        // full (0), half (1), empty (2)
     ph::GameObject* Paper_Piece = nullptr;  // template of one piece
     ph::Transform* Paper_Piece_Sound = nullptr;
-    std::string PaperRoll;  // the picture of a fresh roll
+    std::string PaperRoll;               // the picture of a fresh roll
     ph::Collider2D* collider = nullptr;  // where a fresh roll is taken
 
     int pictureIndex() const { return currentState; }
@@ -120,7 +120,7 @@ public:
 
 class Shampoo : public ph::Component {
 public:
-    std::string OpenedState, ClosedState;  // the bottle's pictures
+    std::string OpenedState, ClosedState;       // the bottle's pictures
     ph::GameObject* ShampooParticle = nullptr;  // the foam
     ph::Transform* sound = nullptr;
 
