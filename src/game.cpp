@@ -25,6 +25,7 @@
 #include "engine/scene/scene.h"
 #include "platform/push.h"
 #include "props/kitchen.h"
+#include "props/bathroom.h"
 #include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -49,7 +50,8 @@
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
     X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream) X(IceCreamCone) X(Cake)    \
-    X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper)
+    X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot) X(ToiletPaper)             \
+    X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)

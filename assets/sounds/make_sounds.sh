@@ -281,6 +281,52 @@ finish "$tmp/cf.wav" coffee_brew
 tone sh.n 0.5 whitenoise
 "${SOX[@]}" "$tmp/sh.n.wav" "$tmp/sh.a.wav" highpass 2500 tremolo 16 100 vol 0.5
 finish "$tmp/sh.a.wav" shake lowpass 6500 fade q 0.01 0.5 0.01
+# ---------------------------------------------------------------- bathroom
+# Flushing: a rushing swirl that gurgles down and away.
+tone fl.n 1.6 pinknoise
+"${SOX[@]}" "$tmp/fl.n.wav" "$tmp/fl.a.wav" bandpass 900 0.8q tremolo 6 35
+tone fl.g 1.6 sine 520-140 synth 1.6 sine amod 11
+"${SOX[@]}" "$tmp/fl.g.wav" "$tmp/fl.b.wav" vol 0.4
+mix fl "$tmp/fl.a.wav" "$tmp/fl.b.wav"
+finish "$tmp/fl.wav" flush lowpass 3200 fade h 0.08 1.6 0.8
+# A silly little toot: a low buzzy wobble that trails off.
+tone ft.a 0.45 sawtooth 150-95 synth 0.45 sine fmod 28
+"${SOX[@]}" "$tmp/ft.a.wav" "$tmp/ft.b.wav" lowpass 700 tremolo 22 60
+finish "$tmp/ft.b.wav" toot fade q 0.02 0.45 0.2
+# The toilet lid: a round plastic clack, higher going up than coming down.
+for pair in "lid_open 700-560" "lid_close 520-380"; do
+  set -- $pair
+  tone "$1.a" 0.09 sine "$2"
+  tone "$1.n" 0.05 brownnoise
+  "${SOX[@]}" "$tmp/$1.n.wav" "$tmp/$1.m.wav" lowpass 900 fade q 0.002 0 0.04 vol 0.5
+  mix "$1" "$tmp/$1.a.wav" "$tmp/$1.m.wav"
+  finish "$tmp/$1.wav" "$1" fade q 0.002 0.09 0.07
+done
+# Tearing a piece of paper off the roll: a short soft rip.
+tone tr.n 0.28 whitenoise
+"${SOX[@]}" "$tmp/tr.n.wav" "$tmp/tr.a.wav" bandpass 2600 1.2q tremolo 55 80 lowpass 5000
+finish "$tmp/tr.a.wav" tear fade q 0.01 0.28 0.12
+# Running water, for the shower and the taps: a gentle hiss that loops.
+tone sh.n 2 pinknoise
+"${SOX[@]}" "$tmp/sh.n.wav" "$tmp/sh.a.wav" bandpass 1500 0.7q tremolo 3 12
+finish "$tmp/sh.a.wav" shower lowpass 4500 fade h 0.05 2 0.05
+tone tap.n 1.5 pinknoise
+"${SOX[@]}" "$tmp/tap.n.wav" "$tmp/tap.a.wav" bandpass 1100 1.2q tremolo 7 20
+finish "$tmp/tap.a.wav" tap_run lowpass 3800 fade h 0.05 1.5 0.05
+# Shampoo lathering: soft bubbly squelches.
+notes=(420 560 480 640 520)
+parts=()
+for k in 0 1 2 3 4; do
+  tone sq$k 0.16 sine "${notes[$k]}-$(( notes[k] + 260 ))"
+  "${SOX[@]}" "$tmp/sq$k.wav" "$tmp/sq$k.f.wav" tremolo 30 50 fade q 0.01 0.16 0.08 pad 0 0.06
+  parts+=("$tmp/sq$k.f.wav")
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/sq.wav"
+finish "$tmp/sq.wav" lather fade q 0.01 0 0.1
+# Brushing teeth: a quick scrub-scrub.
+tone br.n 0.5 pinknoise
+"${SOX[@]}" "$tmp/br.n.wav" "$tmp/br.a.wav" bandpass 3000 1.5q tremolo 8 95 lowpass 6000
+finish "$tmp/br.a.wav" brush fade q 0.02 0.5 0.08
 
 # ---------------------------------------------------------------- menu
 # Rewind: a quick tape-spool warble sweeping down, for putting the house back.
