@@ -122,18 +122,36 @@ void Bed::release(Character* held) {
         if (held == character) removeCharacter(held);
         return;
     }
-    if ((!alive(character) && SupportigAge(held)) || held == character) {
-        addCharacter(held);
-        stayPut(*held);
-        return;
-    }
     Transform* place = freeSittingPlace(held);
-    if (!place) return;  // a full bed: the person's own release decides
-    takeOver(*held);
-    held->target = place;
-    held->SetSitting();
-    // A place's z says how far behind the blanket's front the sitter is drawn.
-    held->SetSortingOrder(blanketOrder() + 1 - static_cast<int>(place->localPosition().z));
+    switch (choose(alive(character), held == character, SupportigAge(held), place != nullptr)) {
+        case Choice::PutToBed:
+            addCharacter(held);
+            stayPut(*held);
+            break;
+        case Choice::SitOnEdge:
+            takeOver(*held);
+            held->target = place;
+            held->SetSitting();
+            // A place's z says how far behind the blanket's front the sitter is drawn.
+            held->SetSortingOrder(edgeOrder(blanketOrder(), place->localPosition().z));
+            break;
+        case Choice::Nothing: break;  // a full bed: the person's own release decides
+    }
+}
+
+Bed::Choice Bed::choose(bool hasSleeper, bool isTheSleeper, bool ageSupported, bool edgePlaceLeft) {
+    if ((!hasSleeper && ageSupported) || isTheSleeper) return Choice::PutToBed;
+    return edgePlaceLeft ? Choice::SitOnEdge : Choice::Nothing;
+}
+
+bool Bed::sleepsUnderBlanket(AllAges age, bool babySupported, bool grownUpSit) {
+    switch (age) {
+        case AllAges::Baby: return babySupported;
+        case AllAges::Teen:
+        case AllAges::Kid: return true;
+        case AllAges::Grownup: return !grownUpSit;
+    }
+    return true;
 }
 
 void Bed::addCharacter(Character* current) {
@@ -142,31 +160,13 @@ void Bed::addCharacter(Character* current) {
     takeOver(*current);
     current->SetSortingOrder(orderOf(*this) + 1);
     placeAt(*current, target->transform().position());
-    auto underBlanket = [&] {
+    if (sleepsUnderBlanket(current->age, SupportigAge(AllAges::Baby), GrownUpSit)) {
         current->SetSleeping();
         if (alive(blanked)) blanked->setActive(true);
-    };
-    auto sitUp = [&] {
+        current->SetSortingOrder(orderOf(*this) + 1);
+    } else {
         current->SetSitting();
         current->SetSortingOrder(blanketOrder() + 1);
-    };
-    switch (current->age) {
-        case AllAges::Baby:
-            if (SupportigAge(AllAges::Baby))
-                underBlanket();
-            else
-                sitUp();
-            break;
-        case AllAges::Teen:
-        case AllAges::Kid: underBlanket(); break;
-        case AllAges::Grownup:
-            if (GrownUpSit) {
-                sitUp();
-            } else {
-                underBlanket();
-                current->SetSortingOrder(orderOf(*this) + 1);
-            }
-            break;
     }
     SoundManager::PlaySound(sound);
     SoundManager::PlaySound(SnoringSound);
@@ -213,7 +213,7 @@ void Slide::onUpdate() {
             SoundManager::PlaySound(SlideSound);
         }
     }
-    if (!alive(character) || !alive(endPos)) {
+    if (!alive(character) || !character->gameObject().activeInHierarchy() || !alive(endPos)) {
         character = nullptr;
         return;
     }
@@ -304,7 +304,8 @@ Vec3 Trampoline::velocityOf(const Character* c) const {
 
 void Trampoline::onFixedUpdate() {
     for (size_t i = 0; i < characters.size();) {
-        if (!alive(characters[i])) {
+        if (!alive(characters[i]) || !characters[i]->gameObject().activeInHierarchy()) {
+            // Put away (into the picker): off the trampoline, not bounced back in later.
             characters.erase(characters.begin() + i);
             velocities.erase(velocities.begin() + i);
             continue;

@@ -16,6 +16,14 @@
 
 class Bed : public ph::Component {
 public:
+    // What a release on the bed does with a person.
+    enum class Choice { PutToBed, SitOnEdge, Nothing };
+    static Choice choose(bool hasSleeper, bool isTheSleeper, bool ageSupported, bool edgePlaceLeft);
+    // How a person put to bed lies: asleep under the blanket, or sitting up in front of it.
+    static bool sleepsUnderBlanket(AllAges age, bool babySupported, bool grownUpSit);
+    // A sitter's order on an edge place whose z is `z` (truncated toward zero).
+    static int edgeOrder(int blanketOrder, float z) { return blanketOrder + 1 - static_cast<int>(z); }
+
     ph::GameObject* target = nullptr;   // the sleeping spot
     ph::GameObject* blanked = nullptr;  // the blanket, shown over a sleeper
     ph::Collider2D* bedCollider = nullptr;
