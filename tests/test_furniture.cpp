@@ -209,3 +209,105 @@ TEST_F(FurnitureScenario, TheTrampolineBouncesTheKidUntilTakenOffOntoTheFloor) {
     EXPECT_NEAR(position(get(off, "Kid/Legs")).y, ground, 0.5f) << "lands on the floor, not in the air";
     EXPECT_EQ((*named(off, "Kid"))["posture"], "Standing");
 }
+
+// ---------------------------------------------------------------- setup faults
+
+#include "family_fixture.h"
+
+namespace {
+
+class FurnitureFaults : public FamilyTest {
+protected:
+    // A 600x300 bed standing at the origin, with what `parts` names of its
+    // blanket ("blanket"), sleeping spot ("spot") and edge place ("edge").
+    Bed* bed(const std::string& parts) {
+        ph::GameObject* g = world.createObject("Bed", nullptr, true);
+        picture(g, "furniture/bed", 4);
+        auto* box = g->addComponent<ph::BoxCollider2D>();
+        box->size = {600, 300};
+        box->offset = {0, 150};
+        auto* b = g->addComponent<Bed>();
+        b->bedCollider = box;
+        b->SupportedAges = {AllAges::Grownup, AllAges::Kid};
+        if (parts.find("blanket") != std::string::npos) {
+            b->blanked = child(g, "Blanket", {-70, 140});
+            picture(b->blanked, "furniture/blanket", 6);
+        }
+        if (parts.find("spot") != std::string::npos) b->target = child(g, "Spot", {20, 190});
+        if (parts.find("edge") != std::string::npos) b->sittingPositions = {&child(g, "Edge", {200, 190})->transform()};
+        world.activate(g);
+        return b;
+    }
+    Trampoline* trampoline(bool withJumpHeight) {
+        ph::GameObject* g = world.createObject("Trampoline", nullptr, true);
+        g->transform().setPosition({1200, -300});
+        picture(g, "garden/trampoline", 3);
+        auto* box = g->addComponent<ph::BoxCollider2D>();
+        box->size = {420, 130};
+        box->offset = {0, 65};
+        if (withJumpHeight) child(g, "Jump Height", {0, 90});
+        auto* t = g->addComponent<Trampoline>();
+        world.activate(g);
+        return t;
+    }
+    // Carries a person by the middle of the body so that the feet end at `feet`.
+    void carryTo(Character* c, ph::Vec2 feet) {
+        ph::Vec2 grab = c->transform().position().xy() + ph::Vec2{0, 100};
+        drag(grab, feet + ph::Vec2{0, 100});
+        release(feet + ph::Vec2{0, 100});
+    }
+    long logged(const std::string& start) const {
+        return std::count_if(ph::Log::lines().begin(), ph::Log::lines().end(),
+                             [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    }
+};
+
+}  // namespace
+
+TEST_F(FurnitureFaults, ABedMissingAPartSaysSoOnceAndTakesNoOne) {
+    for (const char* parts : {"spot edge", "blanket edge", "blanket spot"}) {
+        SCOPED_TRACE(parts);
+        Bed* b = bed(parts);
+        Character* kid = person("Kid", {-800, 0}, AllAges::Kid);
+        frames(2);
+        carryTo(kid, {0, 200});
+        frames(5);
+        Character* dad = person("Dad", {-800, 0});
+        carryTo(dad, {100, 200});
+        frames(5);
+        EXPECT_EQ(logged("Bed Bed has no "), 1);
+        EXPECT_EQ(b->sleeper(), nullptr);
+        EXPECT_STREQ(kid->postureName(), "Standing");
+        EXPECT_EQ(kid->target, nullptr) << "left where its own release puts it (no floor here)";
+        EXPECT_EQ(dad->target, nullptr);
+        ph::Log::clear();
+        for (ph::GameObject* g : {&b->gameObject(), &kid->gameObject(), &dad->gameObject()}) world.destroy(g);
+        frames(1);
+    }
+}
+
+TEST_F(FurnitureFaults, ATrampolineWithoutItsHeightOrAPersonWithoutFeetBouncesNoOne) {
+    Trampoline* without = trampoline(false);
+    frames(1);
+    EXPECT_EQ(logged("Trampoline Trampoline has no \"Jump Height\""), 1);
+    Character* kid = person("Kid", {800, -300}, AllAges::Kid);
+    frames(2);
+    carryTo(kid, {1200, -250});
+    frames(30);
+    EXPECT_TRUE(without->bouncers().empty());
+    world.destroy(&without->gameObject());
+
+    Trampoline* with = trampoline(true);
+    Character* noFeet = person("Teen", {800, -300}, AllAges::Teen);
+    world.destroy(&noFeet->Legs->gameObject());
+    frames(2);
+    carryTo(noFeet, {1200, -250});
+    frames(30);
+    EXPECT_EQ(logged("Trampoline Trampoline: Teen has no \"Legs\""), 1);
+    EXPECT_TRUE(with->bouncers().empty());
+
+    carryTo(kid, {1180, -250});
+    frames(3);
+    ASSERT_EQ(with->bouncers(), std::vector<Character*>{kid});
+    EXPECT_GT(with->velocityOf(kid).y, 0) << "bounced off the mat";
+}
