@@ -216,7 +216,7 @@ TEST_F(FurnitureScenario, TheTrampolineBouncesTheKidUntilTakenOffOntoTheFloor) {
 
 namespace {
 
-class FurnitureFaults : public FamilyTest {
+class FurnitureTest : public FamilyTest {
 protected:
     // A 600x300 bed standing at the origin, with what `parts` names of its
     // blanket ("blanket"), sleeping spot ("spot") and edge place ("edge").
@@ -264,7 +264,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FurnitureFaults, ABedMissingAPartSaysSoOnceAndTakesNoOne) {
+TEST_F(FurnitureTest, ABedMissingAPartSaysSoOnceAndTakesNoOne) {
     for (const char* parts : {"spot edge", "blanket edge", "blanket spot"}) {
         SCOPED_TRACE(parts);
         Bed* b = bed(parts);
@@ -286,7 +286,7 @@ TEST_F(FurnitureFaults, ABedMissingAPartSaysSoOnceAndTakesNoOne) {
     }
 }
 
-TEST_F(FurnitureFaults, ATrampolineWithoutItsHeightOrAPersonWithoutFeetBouncesNoOne) {
+TEST_F(FurnitureTest, ATrampolineWithoutItsHeightOrAPersonWithoutFeetBouncesNoOne) {
     Trampoline* without = trampoline(false);
     frames(1);
     EXPECT_EQ(logged("Trampoline Trampoline has no \"Jump Height\""), 1);
@@ -310,4 +310,69 @@ TEST_F(FurnitureFaults, ATrampolineWithoutItsHeightOrAPersonWithoutFeetBouncesNo
     frames(3);
     ASSERT_EQ(with->bouncers(), std::vector<Character*>{kid});
     EXPECT_GT(with->velocityOf(kid).y, 0) << "bounced off the mat";
+}
+
+TEST_F(FurnitureTest, ABedPutsItsStartingSleeperToBedAndAChairSeatsWhoeverIsLetGoOverIt) {
+    Character* kid = person("Kid", {-800, 0}, AllAges::Kid);
+    Bed* b = bed("blanket spot edge");
+    b->CharacterToAddOnStart = kid;
+    frames(2);
+    EXPECT_EQ(b->sleeper(), kid);
+    EXPECT_STREQ(kid->postureName(), "Sleeping");
+    EXPECT_TRUE(b->blanked->activeSelf());
+    EXPECT_EQ(kid->target, &kid->transform());
+    EXPECT_NEAR(kid->transform().position().x, b->target->transform().position().x, 0.01f);
+    EXPECT_EQ(order(kid->Sleeping ? &kid->Sleeping->gameObject() : nullptr), 5);
+    // Put away into the picker: the bed is empty again.
+    kid->gameObject().setActive(false);
+    frames(1);
+    EXPECT_EQ(b->sleeper(), nullptr);
+    EXPECT_FALSE(b->blanked->activeSelf());
+
+    // A chair behind a table: the sitter is drawn behind the table too.
+    ph::GameObject* chair = world.createObject("Chair", nullptr, true);
+    chair->transform().setPosition({-1400, 0});
+    picture(chair, "kitchen/chair", 2);
+    auto* box = chair->addComponent<ph::BoxCollider2D>();
+    box->size = {200, 360};
+    box->offset = {0, 180};
+    ph::GameObject* seat = child(chair, "Seat", {10, 170});
+    chair->addComponent<Chair>()->target = &seat->transform();
+    world.activate(chair);
+    Character* dad = person("Dad", {-800, 0});
+    frames(2);
+    carryTo(dad, {-1400, 100});
+    frames(60);
+    EXPECT_STREQ(dad->postureName(), "Sitting");
+    EXPECT_EQ(dad->target, &seat->transform());
+    EXPECT_EQ(dad->GetSortingOrder(), 5) << "the scarf of the fixture's people sits 2 above the chair + 1";
+    EXPECT_NEAR(dad->transform().position().y, 170, 0.5f);
+}
+
+TEST_F(FurnitureTest, LettingGoOfSomeoneElseStopsASlideWhereItIs) {
+    ph::GameObject* g = world.createObject("Slide", nullptr, true);
+    picture(g, "garden/slide", 3);
+    auto* box = g->addComponent<ph::BoxCollider2D>();
+    box->size = {540, 500};
+    box->offset = {0, 250};
+    auto* s = g->addComponent<Slide>();
+    s->startPos = child(g, "Top", {-80, 440});
+    s->endPos = child(g, "Bottom", {260, 0});
+    s->slideCollider = box;
+    world.activate(g);
+    Character* kid = person("Kid", {-800, 0}, AllAges::Kid);
+    Character* teen = person("Teen", {-1200, 0}, AllAges::Teen);
+    frames(2);
+    carryTo(kid, {0, 250});
+    EXPECT_EQ(s->slider(), kid);
+    EXPECT_STREQ(kid->postureName(), "Sitting");
+    frames(3);
+    ph::Vec2 under = kid->transform().position().xy();
+    EXPECT_GT(under.x, -80);
+    carryTo(teen, {-1000, 0});
+    EXPECT_EQ(s->slider(), nullptr);
+    ph::Vec2 stopped = kid->transform().position().xy();
+    frames(30);
+    EXPECT_NEAR(kid->transform().position().x, stopped.x, 0.01f);
+    EXPECT_NEAR(kid->transform().position().y, stopped.y, 0.01f);
 }

@@ -82,7 +82,8 @@ Transform* Bed::freeSittingPlace(const Character* forWhom) const {
     for (Transform* place : sittingPositions) {
         if (!alive(place)) continue;
         bool taken = std::any_of(Character::Characters.begin(), Character::Characters.end(), [&](Character* c) {
-            return c != forWhom && alive(c) && c->target == place;
+            // Someone put away into the picker no longer sits anywhere.
+            return c != forWhom && alive(c) && c->gameObject().activeInHierarchy() && c->target == place;
         });
         if (!taken) return place;
     }
@@ -106,6 +107,8 @@ Routine Bed::startUp() {
 }
 
 void Bed::onUpdate() {
+    // The sleeper put away into the picker (or gone) leaves the bed empty.
+    if (character && (!alive(character) || !character->gameObject().activeInHierarchy())) removeCharacter(character);
     if (!alive(Character::current)) return;
     if (Input::pointerHeld()) SoundManager::StopSound(SnoringSound);
     if (Character* held = releasedPerson()) release(held);
