@@ -218,16 +218,22 @@ namespace {
 
 class FurnitureTest : public FamilyTest {
 protected:
+    // A piece of furniture standing at `feet`: its picture and a box over it.
+    ph::GameObject* piece(const std::string& name, ph::Vec3 feet, const std::string& sprite, int order, ph::Vec2 size) {
+        ph::GameObject* g = world.createObject(name, nullptr, true);
+        g->transform().setPosition(feet);
+        picture(g, sprite, order);
+        auto* box = g->addComponent<ph::BoxCollider2D>();
+        box->size = size;
+        box->offset = {0, size.y / 2};
+        return g;
+    }
     // A 600x300 bed standing at the origin, with what `parts` names of its
     // blanket ("blanket"), sleeping spot ("spot") and edge place ("edge").
     Bed* bed(const std::string& parts) {
-        ph::GameObject* g = world.createObject("Bed", nullptr, true);
-        picture(g, "furniture/bed", 4);
-        auto* box = g->addComponent<ph::BoxCollider2D>();
-        box->size = {600, 300};
-        box->offset = {0, 150};
+        ph::GameObject* g = piece("Bed", {0, 0}, "furniture/bed", 4, {600, 300});
         auto* b = g->addComponent<Bed>();
-        b->bedCollider = box;
+        b->bedCollider = g->getComponent<ph::BoxCollider2D>();
         b->SupportedAges = {AllAges::Grownup, AllAges::Kid};
         if (parts.find("blanket") != std::string::npos) {
             b->blanked = child(g, "Blanket", {-70, 140});
@@ -239,12 +245,7 @@ protected:
         return b;
     }
     Trampoline* trampoline(bool withJumpHeight) {
-        ph::GameObject* g = world.createObject("Trampoline", nullptr, true);
-        g->transform().setPosition({1200, -300});
-        picture(g, "garden/trampoline", 3);
-        auto* box = g->addComponent<ph::BoxCollider2D>();
-        box->size = {420, 130};
-        box->offset = {0, 65};
+        ph::GameObject* g = piece("Trampoline", {1200, -300}, "garden/trampoline", 3, {420, 130});
         if (withJumpHeight) child(g, "Jump Height", {0, 90});
         auto* t = g->addComponent<Trampoline>();
         world.activate(g);
@@ -330,12 +331,7 @@ TEST_F(FurnitureTest, ABedPutsItsStartingSleeperToBedAndAChairSeatsWhoeverIsLetG
     EXPECT_FALSE(b->blanked->activeSelf());
 
     // A chair behind a table: the sitter is drawn behind the table too.
-    ph::GameObject* chair = world.createObject("Chair", nullptr, true);
-    chair->transform().setPosition({-1400, 0});
-    picture(chair, "kitchen/chair", 2);
-    auto* box = chair->addComponent<ph::BoxCollider2D>();
-    box->size = {200, 360};
-    box->offset = {0, 180};
+    ph::GameObject* chair = piece("Chair", {-1400, 0}, "kitchen/chair", 2, {200, 360});
     ph::GameObject* seat = child(chair, "Seat", {10, 170});
     chair->addComponent<Chair>()->target = &seat->transform();
     world.activate(chair);
@@ -350,15 +346,11 @@ TEST_F(FurnitureTest, ABedPutsItsStartingSleeperToBedAndAChairSeatsWhoeverIsLetG
 }
 
 TEST_F(FurnitureTest, LettingGoOfSomeoneElseStopsASlideWhereItIs) {
-    ph::GameObject* g = world.createObject("Slide", nullptr, true);
-    picture(g, "garden/slide", 3);
-    auto* box = g->addComponent<ph::BoxCollider2D>();
-    box->size = {540, 500};
-    box->offset = {0, 250};
+    ph::GameObject* g = piece("Slide", {0, 0}, "garden/slide", 3, {540, 500});
     auto* s = g->addComponent<Slide>();
     s->startPos = child(g, "Top", {-80, 440});
     s->endPos = child(g, "Bottom", {260, 0});
-    s->slideCollider = box;
+    s->slideCollider = g->getComponent<ph::BoxCollider2D>();
     world.activate(g);
     Character* kid = person("Kid", {-800, 0}, AllAges::Kid);
     Character* teen = person("Teen", {-1200, 0}, AllAges::Teen);
