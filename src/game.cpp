@@ -6,6 +6,7 @@
 #include "characters/character.h"
 #include "characters/character_holder.h"
 #include "characters/clothes.h"
+#include "characters/furniture.h"
 #include "characters/hands.h"
 #include "characters/interactive_object.h"
 #include "core/draggable_item.h"
@@ -44,14 +45,14 @@
     X(ItemStates) X(MultiItemStates) X(StateChanger) X(Food) X(ObjectReseter) X(ItemRegenerator)        \
     X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
-    X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter)             \
-    X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                       \
-    X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
-    X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
-    X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream) X(IceCreamCone) X(Cake)    \
-    X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot) X(ToiletPaper)             \
-    X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush)
+    X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter) X(Bed)      \
+    X(Chair) X(Slide) X(Trampoline) X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton)     \
+    X(DragCamera) X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader)             \
+    X(ByDeviceLoader) X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject)     \
+    X(NextGameIcon) X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound)                   \
+    X(AgreementHealth) X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream)         \
+    X(IceCreamCone) X(Cake) X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot)    \
+    X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -87,13 +88,19 @@ void describeGame() {
     // while the thing is still published as held, and only then do the held
     // item's and the held character's own release steps (100) clear it. The
     // picker's press and tap handling goes before the picker itself, which
-    // takes back a person let go over it. The camera pans after the things
+    // takes back a person let go over it. Furniture (50) takes a person let
+    // go over it after the props and hands and before that person's own
+    // release step. The camera pans after the things
     // that may have claimed the pointer this frame.
     ph::setExecutionOrder({
         {"EventSystem", -1100},
         {"MouseOver", -1000},
         {"EventProcessor", -900},
         {"PickerControls", -10},
+        {"Bed", 50},
+        {"Chair", 50},
+        {"Slide", 50},
+        {"Trampoline", 50},
         {"DraggableItem", 100},
         {"Character", 100},
         {"DragCamera", 200},

@@ -327,6 +327,23 @@ finish "$tmp/sq.wav" lather fade q 0.01 0 0.1
 tone br.n 0.5 pinknoise
 "${SOX[@]}" "$tmp/br.n.wav" "$tmp/br.a.wav" bandpass 3000 1.5q tremolo 8 95 lowpass 6000
 finish "$tmp/br.a.wav" brush fade q 0.02 0.5 0.08
+# Snoring while asleep: a slow breath in, a soft rumble out, then a rest (loops).
+tone sr.n 0.9 brownnoise
+"${SOX[@]}" "$tmp/sr.n.wav" "$tmp/sr.a.wav" lowpass 420 highpass 60 fade h 0.35 0.9 0.4 vol 0.7
+tone sr.b 0.9 sine 95-80 synth 0.9 sine amod 22
+"${SOX[@]}" "$tmp/sr.b.wav" "$tmp/sr.c.wav" fade h 0.3 0.9 0.45 vol 0.5
+mix sr.d "$tmp/sr.a.wav" "$tmp/sr.c.wav"
+"${SOX[@]}" "$tmp/sr.d.wav" "$tmp/sr.wav" pad 0 0.9
+finish "$tmp/sr.wav" snore
+# Down the slide: a happy whistle falling from high to low.
+tone sl.a 0.9 sine 1300-520 synth 0.9 sine fmod 7
+tone sl.n 0.9 pinknoise
+"${SOX[@]}" "$tmp/sl.n.wav" "$tmp/sl.c.wav" highpass 400 lowpass 1800 vol 0.25
+mix sl "$tmp/sl.a.wav" "$tmp/sl.c.wav"
+finish "$tmp/sl.wav" slide fade q 0.02 0.9 0.3
+# A trampoline bounce: a springy sweep up with a little wobble.
+tone bo 0.3 sine 160:420 synth 0.3 sine fmod 14
+finish "$tmp/bo.wav" boing fade q 0.004 0.3 0.16
 
 # ---------------------------------------------------------------- menu
 # Rewind: a quick tape-spool warble sweeping down, for putting the house back.

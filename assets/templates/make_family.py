@@ -46,6 +46,19 @@ FURNITURE = [
 ]
 ROCK_DEGREES = 4  # how far the rocking chair tips each way
 
+# What a bed does beyond its sleeping place: who sleeps in it, its blanket
+# (picture, position of its bottom-left corner, order above the bed) and the
+# places on its edge for further people, [x, y, z] with z an offset in sort
+# order (a higher z sits further behind).
+BEDS = {
+    "Bed": {"ages": NOT_BABY, "blanket": ("furniture/blanket", [-72, 142]),
+            "edges": [[150, 196, 0], [265, 196, -1]]},
+    "Crib": {"ages": ["Baby"], "blanket": ("furniture/crib_blanket", [-40, 126]),
+             "edges": [[90, 150, 0]]},
+}
+BLANKET_ABOVE = 2  # the sleeper lies at the bed's order + 1, the blanket over them
+CHAIRS = ["KitchenChair"]
+
 
 class AnchorError(Exception):
     pass
@@ -155,7 +168,7 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
         if ages is not None:
             seat["components"][1]["SupportedAges"] = ages
         seats.append(seat)
-    return {
+    doc = {
         "name": title,
         "layer": "Furniture",
         "components": [
@@ -164,6 +177,26 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
         ],
         "children": seats + [sound("Sound", [clip])],
     }
+    if title in BEDS:
+        bed_parts(doc, BEDS[title], places[0])
+    if title in CHAIRS:
+        doc["components"].append({"type": "Chair", "target": f"./{places[0]}"})
+    return doc
+
+
+def bed_parts(doc, bed, spot):
+    """The bed's own behaviour: sleeper under the blanket, further people on the edge."""
+    picture, corner = bed["blanket"]
+    edges = [f"Edge {i + 1}" for i in range(len(bed["edges"]))]
+    doc["components"].append(
+        {"type": "Bed", "target": f"./{spot}", "blanked": "./Blanket", "bedCollider": ".",
+         "sound": "./Sound", "SnoringSound": "./Snoring", "sittingPositions": [f"./{e}" for e in edges],
+         "SupportedAges": bed["ages"]})
+    doc["children"] += [
+        {"name": "Blanket", "active": False, "position": corner,
+         "components": [{"type": "SpriteRenderer", "sprite": picture, "sortingOrder": BLANKET_ABOVE}]},
+        {"name": "Snoring", "components": [{"type": "AudioSource", "clip": "snore", "volume": 0.5, "loop": True}]},
+    ] + [{"name": e, "position": p} for e, p in zip(edges, bed["edges"])]
 
 
 def rocking_chair(anchors):
