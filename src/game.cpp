@@ -22,6 +22,7 @@
 #include "engine/scene/scene.h"
 #include "platform/push.h"
 #include "props/media_corner.h"
+#include "rewards/gift_screen.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
 #include "scenes/change_floor.h"
@@ -40,6 +41,8 @@
     X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
     X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter)             \
+    X(HeartsBar) X(HeartsAction) X(HeartsActionCharacter) X(FishTank) X(Gift) X(FishTankPlank)       \
+    X(GiftButton) X(SelectGiftButton) X(OpenFishTank)                                                 \
     X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                       \
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \

@@ -249,6 +249,9 @@ struct TypeInfo {
     std::map<std::string, MethodInfo, std::less<>> methods;
     // The method names each component of this type binds by name.
     std::vector<std::function<void(const Component&, BindingList&)>> bindings;
+    // Objects carrying this type must have names no other such object of the
+    // same load has (the name keys something kept, for example).
+    bool uniqueNames = false;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -334,6 +337,11 @@ public:
     template <class F>
     TypeBuilder& binds(F list) {
         info_.bindings.push_back([list](const Component& c, BindingList& out) { list(static_cast<const C&>(c), out); });
+        return *this;
+    }
+    // Two objects of one load carrying this type may not share a name.
+    TypeBuilder& uniqueNames() {
+        info_.uniqueNames = true;
         return *this;
     }
     // Takes over the fields and operations of a registered base type.
