@@ -15,6 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/ui.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/drag_camera.h"
 #include "scenes/in_game_switch.h"
@@ -76,6 +77,17 @@ bool pointerOver(const Component& c, const Camera* cam) {
 }
 
 Gift* giftOf(GameObject* item) { return alive(item) ? item->getComponent<Gift>() : nullptr; }
+
+// The house's interface stops drawing and taking touches too: laid into the
+// world by HideUI it would still show over the tank.
+void switchHouseInterface(bool on) {
+    if (on)
+        UI_Controller::ShowUI();
+    else
+        UI_Controller::HideUI();
+    if (UI_Controller* ui = alive(UI_Controller::instance) ? UI_Controller::instance : nullptr)
+        if (auto* canvas = ui->getComponent<Canvas>()) canvas->setEnabled(on);
+}
 
 void switchHouseInput(bool on) {
     MouseOver* over = MouseOver::instance;
@@ -179,18 +191,20 @@ void FishTank::OpenFishTank() {
     if (InGameScenesSwitch* sw = alive(InGameScenesSwitch::instance) ? InGameScenesSwitch::instance : nullptr)
         sw->LoadFishTankBG();
     switchHouseInput(false);
-    LockedGifts = SelectGiftButton::GetLockedGifts();
-    Log::line("locked gifts " + std::to_string(LockedGifts.size()));
     // The tank is seen through the house camera wherever it looks now.
     if (alive(FishTankCam)) {
         Vec3 cam = FishTankCam->transform().position(), p = transform().position();
         transform().setPosition({cam.x, cam.y, p.z});
     }
+    // Woken before the offer is made: the locked-gift buttons register when
+    // they first wake, so the first opening would otherwise offer nothing.
     gameObject().setActive(true);
+    LockedGifts = SelectGiftButton::GetLockedGifts();
+    Log::line("locked gifts " + std::to_string(LockedGifts.size()));
     HeartsBar* bar = alive(HeartsBar::instance) ? HeartsBar::instance : nullptr;
     if (alive(GiftsPanel) && (!bar || bar->heartsCount != hearts::kSlots || LockedGifts.empty()))
         GiftsPanel->setActive(false);
-    UI_Controller::HideUI();
+    switchHouseInterface(false);
     if (alive(FishTankUI)) FishTankUI->setActive(true);
     if (alive(FishTankSound)) FishTankSound->gameObject().setActive(true);
 }
@@ -215,7 +229,7 @@ void FishTank::CloseFishTank() {
     for (Gift* g : AllGifts)
         if (alive(g) && g->Active()) g->SavePosition();
     switchHouseInput(true);
-    UI_Controller::ShowUI();
+    switchHouseInterface(true);
     if (alive(FishTankUI)) FishTankUI->setActive(false);
     if (alive(GiftsPanel)) {
         GiftsPanel->setActive(true);
@@ -407,10 +421,11 @@ void SelectGiftButton::onCreate() {
         if (Settings::getInt(giftscreen::unlockedKey(n), 0) == 1) ToShow->setActive(true);
     }
     AllGiftButtons.push_back(&gameObject());
-    startPos = transform().position();
+    // Kept in its parent's terms: the screen is laid wherever the camera looks when it opens.
+    startPos = transform().localPosition();
 }
 
-void SelectGiftButton::onEnable() { transform().setPosition(startPos); }
+void SelectGiftButton::onEnable() { transform().setLocalPosition(startPos); }
 
 void SelectGiftButton::onUpdate() {
     if (!pointerOver(*this, camera)) {
