@@ -236,6 +236,31 @@ TEST_F(HeartsScenario, AFirstRunShowsThreeHeartsAndTheFourthIsStoredAsItsFlightS
     });
 }
 
+TEST_F(HeartsScenario, TheBarShowsWhatTheStoreCouldRead) {
+    struct Case {
+        const char* what;
+        int firstRun;  // -1: absent
+        int count;     // -1: absent
+        int shown;
+    };
+    for (Case c : std::vector<Case>{{"a first run", -1, -1, 3},
+                                    {"a later run before any heart was collected", 1, -1, 0},
+                                    {"a later run", 1, 5, 5},
+                                    {"the first-run mark lost, the count kept", -1, 5, 5},
+                                    {"a count below the bar", 1, -4, 0}}) {
+        fs::remove_all(dir / "data");
+        seed([&] {
+            if (c.firstRun >= 0) ph::Settings::setInt("FirstRunHearts", c.firstRun);
+            if (c.count != -1) ph::Settings::setInt("HeartsCount", c.count);
+        });
+        PlayResult r = play("wait 1\n");
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_EQ(fields(r.dump, kBar, "HeartsBar")["heartsCount"], c.shown) << c.what;
+        for (int slot = 1; slot <= 7; ++slot)
+            EXPECT_EQ(active(r.dump, "UI/Hearts/Bar/Slot " + std::to_string(slot)), slot <= c.shown) << c.what << slot;
+    }
+}
+
 TEST_F(HeartsScenario, SevenHeartsOpenTheGiftScreenAndTheUnlockedGiftSurvivesARestart) {
     seed([] {
         ph::Settings::setInt("FirstRunHearts", 1);

@@ -64,7 +64,9 @@ void HeartsBar::onEnable() {
 
 void HeartsBar::startUp() {
     heartsCount = 0;
-    if (Settings::getInt(kFirstRunKey, 0) != 0) {
+    // A stored count also means the bar has run before: should the first-run
+    // mark be lost from the store, the hearts that were read are kept.
+    if (Settings::getInt(kFirstRunKey, 0) != 0 || Settings::hasKey(kCountKey)) {
         showSlots(0, hearts::kSlots, false);
         if (Settings::hasKey(kCountKey)) {
             int stored = Settings::getInt(kCountKey, 0);
