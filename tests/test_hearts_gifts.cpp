@@ -353,6 +353,35 @@ TEST_F(HeartsScenario, AGiftPutOnTheShelfIsStillThereAfterARestart) {
     EXPECT_TRUE((*swimmer)["activeInHierarchy"].get<bool>());
 }
 
+TEST_F(HeartsScenario, TheShelfScrollsOnlyWhenItsRowIsLongerThanTheShelf) {
+    struct Case {
+        size_t onShelf;
+        bool scrolls;
+    };
+    for (Case c : std::vector<Case>{{1, false}, {11, true}}) {
+        fs::remove_all(dir / "data");
+        seed([&] {
+            ph::Settings::setInt("FirstRunHearts", 1);
+            ph::Settings::setInt("HeartsCount", 7);
+            for (size_t i = 0; i < giftNames().size(); ++i) {
+                ph::Settings::setInt(giftNames()[i] + "_Gift_Unlocked", 1);
+                if (i < c.onShelf) ph::Settings::setInt(giftNames()[i] + "_on_plank", 1);
+            }
+        });
+        PlayResult r = play("wait 1\ntap @UI/Hearts/GiftIcon\nwait 0.5\ndump " + (dir / "before.json").string() +
+                            "\npress 1500 40\nmove 1000 40 0.5\nrelease\nwait 0.2\n");
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        json before = json::parse(std::ifstream(dir / "before.json"));
+        EXPECT_EQ(fields(before, "FishTank/Plank", "FishTankPlank")["allGifts"].size(), c.onShelf);
+        float was = (*dumpObject(before, "FishTank/Plank/Start"))["position"][0].get<float>(),
+              now = (*dumpObject(r.dump, "FishTank/Plank/Start"))["position"][0].get<float>();
+        if (c.scrolls)
+            EXPECT_LT(now, was - 100) << c.onShelf;
+        else
+            EXPECT_FLOAT_EQ(now, was) << c.onShelf;
+    }
+}
+
 TEST_F(HeartsScenario, AFullBarCollectsNothingAndStoredValuesOutOfRangeAreBroughtInside) {
     seed([] {
         ph::Settings::setInt("FirstRunHearts", 1);
