@@ -28,6 +28,7 @@
 #include "props/kitchen.h"
 #include "props/bathroom.h"
 #include "props/media_corner.h"
+#include "rewards/gift_screen.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
 #include "scenes/change_floor.h"
@@ -52,7 +53,9 @@
     X(NextGameIcon) X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound)                   \
     X(AgreementHealth) X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream)         \
     X(IceCreamCone) X(Cake) X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot)    \
-    X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush)
+    X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush) X(HeartsBar) X(HeartsAction)       \
+    X(HeartsActionCharacter) X(FishTank) X(Gift) X(FishTankPlank) X(GiftButton) X(SelectGiftButton)     \
+    X(OpenFishTank)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)

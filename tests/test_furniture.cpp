@@ -89,8 +89,10 @@ protected:
         if (!o) ADD_FAILURE() << "no " << who;
         if (!o) return "";
         Point p = position(*o);
-        Point grab{((*o)["collider"]["min"][0].get<float>() + (*o)["collider"]["max"][0].get<float>()) / 2,
-                   ((*o)["collider"]["min"][1].get<float>() + (*o)["collider"]["max"][1].get<float>()) / 2};
+        // Pressed where the body is drawn (a sleeper's touch box is still the standing one).
+        const json& box = o->contains("bounds") ? (*o)["bounds"] : (*o)["collider"];
+        Point grab{(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
+                   (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
         Point to{feet.x + grab.x - p.x, feet.y + grab.y - p.y};
         return "press " + screen(grab) + "\nmove " + screen(to) + " 0.4\nrelease\n";
     }

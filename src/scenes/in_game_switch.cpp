@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/io/assets.h"
 #include "engine/scene/scene.h"
+#include "rewards/gift_screen.h"
 #include "scenes/in_game_ui.h"
 #include "services/ad_event_utils.h"
 
@@ -14,6 +15,7 @@ using namespace ph;
 namespace {
 constexpr const char* kMenuTemplate = "InGameMenu";
 constexpr const char* kHouseTemplate = "BackgroundImages";
+constexpr const char* kTankTemplate = "FishTankBG";
 
 bool haveTemplate(const char* name) { return Assets::exists(std::string("templates/") + name + ".json"); }
 
@@ -68,6 +70,19 @@ void InGameScenesSwitch::LoadGameBg() {
     if (!alive(backgroundImages)) buildBackground();
 }
 
+// The tank's background goes under the gift screen, in place of the house's.
+void InGameScenesSwitch::LoadFishTankBG() {
+    dropBackground();
+    Assets::unloadUnusedAssets();
+    destroy(world(), FishTankBG);
+    if (!haveTemplate(kTankTemplate)) return;
+    FishTankBG = SceneLoader::instantiateTemplate(kTankTemplate);
+    if (FishTank* tank = alive(FishTank::instance) ? FishTank::instance : nullptr) {
+        FishTankBG->transform().setParent(&tank->transform(), false);
+        FishTankBG->transform().setLocalPosition({0, 0, 0});
+    }
+}
+
 void InGameScenesSwitch::ReloadGameBG() {
     // A low-end floor change that ends behind the menu: closing the menu
     // builds the house's background, so two are never alive at once.
@@ -88,4 +103,5 @@ PH_COMPONENT(InGameScenesSwitch) {
     t.method("RefreshCrossPromo", &InGameScenesSwitch::RefreshCrossPromo);
     t.method("LoadGameBg", &InGameScenesSwitch::LoadGameBg);
     t.method("ReloadGameBG", &InGameScenesSwitch::ReloadGameBG);
+    t.method("LoadFishTankBG", &InGameScenesSwitch::LoadFishTankBG);
 }
