@@ -30,8 +30,12 @@
 #include "scenes/in_game_switch.h"
 #include "scenes/in_game_ui.h"
 #include "scenes/main_menu.h"
+#include "services/ad_triggers.h"
 #include "services/agreement.h"
+#include "services/channel.h"
+#include "services/eye_manager.h"
 #include "services/fb_manager.h"
+#include "services/treasure_box.h"
 
 // Every component type of the game, by the name scene files use.
 #define PLAYHOUSE_COMPONENTS(X)                                                                         \
@@ -44,7 +48,9 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)                                       \
+    X(ADBtn) X(BlackADBtn) X(BoxBtn) X(ShowAD) X(ShowBlackAd) X(ShowBox) X(TreasureBox)                 \
+    X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
