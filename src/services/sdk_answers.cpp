@@ -21,6 +21,8 @@ struct Waiting {
     SdkAnswers::Handler handler;
 };
 
+constexpr size_t kMostWaiting = 16;  // per operation
+
 std::mutex g_lock;
 std::map<std::string, std::deque<Waiting>> g_waiting;
 bool g_installed = false;
@@ -58,8 +60,10 @@ void SdkAnswers::expect(const std::string& operation, Component& asker, Handler 
         g_installed = true;
         Sdk::setResultReceiver(&SdkAnswers::receive);
     }
-    g_waiting[operation].push_back(
-        {asker.gameObject().id(), &asker, asker.typeName(), &asker.world(), std::move(handler)});
+    auto& queue = g_waiting[operation];
+    // An SDK that never answers must not make the list grow for the whole run.
+    if (queue.size() >= kMostWaiting) queue.pop_front();
+    queue.push_back({asker.gameObject().id(), &asker, asker.typeName(), &asker.world(), std::move(handler)});
 }
 
 void SdkAnswers::receive(const SdkResult& result) {
