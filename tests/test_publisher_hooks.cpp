@@ -186,6 +186,7 @@ TEST_F(ChannelButtons, TheBuildSettingsChannelWinsAndAnUnknownOrMalformedOneChan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
+        world.reset();  // one world at a time
         world = std::make_unique<ph::World>();
         ph::Log::clear();
         std::ofstream(file) << c.settings;
@@ -286,6 +287,7 @@ TEST_F(TreasureFlow, OfferedShownFilledToHalfThenTheRewardAsked) {
 TEST_F(TreasureFlow, AGrantedRewardSaysSoARefusedOneChangesNothing) {
     for (SdkOutcome outcome : {SdkOutcome::Granted, SdkOutcome::Refused, SdkOutcome::Failed}) {
         SCOPED_TRACE(ph::sdkOutcomeName(outcome));
+        world.reset();  // one world at a time
         world = std::make_unique<ph::World>();
         ph::Time::reset();
         ph::Log::clear();
