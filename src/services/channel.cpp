@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -105,7 +106,8 @@ std::string lower(std::string s) {
 std::optional<SdkChannel> channelFromText(const std::string& text) {
     if (auto c = sdkChannelFromName(text)) return c;
     // The SDK's own channels beyond the named ones, by number.
-    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
+    auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), digit)) return std::nullopt;
     int n = std::stoi(text);
     if (n < kFirstChannel || n > kLastChannel) return std::nullopt;
     return static_cast<SdkChannel>(n);
