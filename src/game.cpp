@@ -37,8 +37,12 @@
 #include "scenes/in_game_switch.h"
 #include "scenes/in_game_ui.h"
 #include "scenes/main_menu.h"
+#include "services/ad_triggers.h"
 #include "services/agreement.h"
+#include "services/channel.h"
+#include "services/eye_manager.h"
 #include "services/fb_manager.h"
+#include "services/treasure_box.h"
 
 // Every component type of the game, by the name scene files use.
 #define PLAYHOUSE_COMPONENTS(X)                                                                         \
@@ -55,7 +59,8 @@
     X(IceCreamCone) X(Cake) X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot)    \
     X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush) X(HeartsBar) X(HeartsAction)       \
     X(HeartsActionCharacter) X(FishTank) X(Gift) X(FishTankPlank) X(GiftButton) X(SelectGiftButton)     \
-    X(OpenFishTank)
+    X(OpenFishTank) X(ADBtn) X(BlackADBtn) X(BoxBtn) X(ShowAD) X(ShowBlackAd) X(ShowBox)                \
+    X(TreasureBox) X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
