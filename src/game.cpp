@@ -16,6 +16,7 @@
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
 #include "crosspromo/parse_manager.h"
+#include "crosspromo/screens.h"
 #include "crosspromo/showcase.h"
 #include "crosspromo/widgets.h"
 #include "engine/app/engine_types.h"
@@ -44,7 +45,7 @@
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
     X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter)             \
     X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton) X(DragCamera)                       \
-    X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
+    X(InGameScenesSwitch) X(ParentalControlStore) X(ParentalControl) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
     X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
@@ -55,7 +56,9 @@ PH_DECLARE_DATA_ASSET(AgreementDataSO);
 // The cross-promotion library's types, by the names scene files use.
 #define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
     X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
-    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)
+    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase) X(UIScreen) X(UIPopup)          \
+    X(UIScreenCrossPromoTopContent) X(UIScreenCrossPromoBottomContent) X(UIScreenCrossPromo) X(UIPopUpBanner)    \
+    X(UICanvasMainScene) X(UIButtonCrossPromoInGame) X(UICrossPromoPanel) X(UIMathBoard) X(UIScreenParentalControl)
 namespace Zephlo {
 PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }

@@ -57,6 +57,7 @@ protected:
         ph::SceneManager::takeLoadFailure();
         ph::Analytics::install(std::make_unique<ph::DesktopAnalytics>());
         folder.copyFromGame("scenes/MainMenu.json");
+        folder.copyFromGame("templates/CrossPromoCanvas.json");
         folder.scene("GamePlay", tinyPlayScene());
     }
 
