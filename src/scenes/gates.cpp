@@ -204,13 +204,14 @@ MathQuestion makeMathQuestion() {
     do e = r2.getRandom();
     while (e == s || e == d);
     r2.reset();
-    Randomizer r3(0, 2);
+    // The buttons are dealt uniformly: drawn with the rounding above, the
+    // middle button would carry the right answer half the time, and a child
+    // tapping it would pass more often than chance.
+    std::array<int, 3> buttons{0, 1, 2};
+    for (int i = 2; i > 0; --i) std::swap(buttons[static_cast<size_t>(i)], buttons[static_cast<size_t>(Random::range(0, i + 1))]);
     const int values[] = {s, d, e};
-    for (int i = 0; i < 3; ++i) {
-        int f = r3.getRandom();
-        q.labels[static_cast<size_t>(f)] = values[i];
-        if (i == 0) q.correct = f;
-    }
+    for (int i = 0; i < 3; ++i) q.labels[static_cast<size_t>(buttons[static_cast<size_t>(i)])] = values[i];
+    q.correct = buttons[0];
     return q;
 }
 
