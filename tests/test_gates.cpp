@@ -14,6 +14,7 @@
 #include "crosspromo/screens.h"
 #include "crosspromo/widgets.h"
 #include "crosspromo_fixture.h"
+#include "engine/anim/animator.h"
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene.h"
@@ -392,6 +393,66 @@ TEST_F(CanvasTest, NothingLeavesTheGameWithoutARightAnswer) {
     }
     EXPECT_GT(passes, 0) << "the walk never reached a right answer";
     EXPECT_GT(leaves, 0) << "the walk never left the game";
+}
+
+// ---------------------------------------------------------------- the side panel
+
+TEST_F(CanvasTest, TheSidePanelSlidesByItsAnimatorStatesAndHidesAgainByItself) {
+    ph::GameObject* g = world->createObject("Panel");
+    auto* anim = g->addComponent<ph::Animator>();
+    for (const char* name : {"endHide", "show", "endShow", "hide"}) {
+        ph::AnimState st;
+        st.name = name;
+        st.length = 0.4f;
+        st.loop = std::string(name).rfind("end", 0) == 0;
+        st.next = std::string(name) == "show" ? "endShow" : std::string(name) == "hide" ? "endHide" : "";
+        anim->states.push_back(st);
+    }
+    anim->defaultState = "endHide";
+    auto* panel = g->addComponent<UICrossPromoPanel>();
+    panel->anim = anim;
+    panel->lastCrossPromo = world->createObject("Last");
+    ph::GameObject* strip = world->createObject("Strip");
+    strip->transform().setLocalPosition({30, 0, 0});
+    panel->parentCrossPromo = &strip->transform();
+    frames(1);
+
+    panel->ShowOrHide();
+    EXPECT_EQ(anim->currentState(), "show");
+    EXPECT_FALSE(panel->lastCrossPromo->activeSelf());
+    // Between states a call does nothing but cancel the pending one.
+    panel->ShowOrHide();
+    EXPECT_FALSE(panel->isInvoking("ShowOrHide"));
+    EXPECT_EQ(anim->currentState(), "show");
+    frames(40);
+    ASSERT_EQ(anim->currentState(), "endShow");
+    panel->ShowOrHide();
+    EXPECT_EQ(anim->currentState(), "hide");
+    frames(40);
+    EXPECT_TRUE(panel->lastCrossPromo->activeSelf()) << "the last-game entry comes back half a second later";
+
+    // Shown again, it hides by itself 3 s later; a drag holds it, its end waits 3 s anew.
+    panel->ShowOrHide();
+    frames(30);
+    panel->OnDrag();
+    frames(200);
+    EXPECT_EQ(anim->currentState(), "endShow");
+    panel->OnEndDrag();
+    frames(170);
+    EXPECT_EQ(anim->currentState(), "endShow");
+    frames(20);
+    EXPECT_EQ(anim->currentState(), "hide");
+
+    // The strip moves in only with a network.
+    ph::Network::setReachable(false);
+    panel->ShowAllCrossPromo();
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().y, 0);
+    ph::Network::setReachable(true);
+    panel->ShowAllCrossPromo();
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().y, UICrossPromoPanel::kShownY);
+    panel->HideAllCrossPromo();
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().y, UICrossPromoPanel::kHiddenY);
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().x, 30);
 }
 
 // ---------------------------------------------------------------- the table gate of the in-game link
