@@ -150,8 +150,8 @@ public:
     void HandleGoToMainScreen(bool state);
     void HandleCompleteAllRequests(ParseManager::RequestResult result);
 
-    static constexpr int kColumns = 4;   // list icons per row
-    static constexpr float kCell = 340;  // design pixels between list icons
+    static constexpr int kColumns = 3;   // list icons per row
+    static constexpr float kCell = 380;  // design pixels between list icons
 
     void onCreate() override;
     void onStart() override;
