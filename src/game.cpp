@@ -17,6 +17,7 @@
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
 #include "crosspromo/parse_manager.h"
+#include "crosspromo/screens.h"
 #include "crosspromo/showcase.h"
 #include "crosspromo/widgets.h"
 #include "engine/app/engine_types.h"
@@ -60,7 +61,8 @@
     X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush) X(HeartsBar) X(HeartsAction)       \
     X(HeartsActionCharacter) X(FishTank) X(Gift) X(FishTankPlank) X(GiftButton) X(SelectGiftButton)     \
     X(OpenFishTank) X(ADBtn) X(BlackADBtn) X(BoxBtn) X(ShowAD) X(ShowBlackAd) X(ShowBox)                \
-    X(TreasureBox) X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)
+    X(TreasureBox) X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)                      \
+    X(ParentalControl)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -68,7 +70,9 @@ PH_DECLARE_DATA_ASSET(AgreementDataSO);
 // The cross-promotion library's types, by the names scene files use.
 #define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
     X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
-    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)
+    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase) X(UIScreen) X(UIPopup)          \
+    X(UIScreenCrossPromoTopContent) X(UIScreenCrossPromoBottomContent) X(UIScreenCrossPromo) X(UIPopUpBanner)    \
+    X(UICanvasMainScene) X(UIButtonCrossPromoInGame) X(UICrossPromoPanel) X(UIMathBoard) X(UIScreenParentalControl)
 namespace Zephlo {
 PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }

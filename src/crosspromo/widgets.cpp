@@ -295,20 +295,31 @@ void UIIconCrossPromo::StartPackage() {
 }
 
 void UIIconCrossPromo::clicked() {
+    // Launching another game leaves this one as a store page does: both wait
+    // for a passed grown-ups gate.
     try {
-        if (CheckPackageAppIsPresent(DataRef().gamesIDData.bundleID)) {
-            StartPackage();
-            return;
-        }
+        launchAfterGate_ = CheckPackageAppIsPresent(DataRef().gamesIDData.bundleID);
     } catch (const ph::AndroidError& e) {
-        logLine(std::string("the installed game could not be started: ") + e.what());
+        logLine(std::string("the installed games could not be listed: ") + e.what());
         return;
     }
-    if (!ph::Network::isReachable()) return;
+    if (!launchAfterGate_ && !ph::Network::isReachable()) return;
     if (openGate)
         openGate(*this);
     else
         logLine("no grown-ups gate to open for \"" + uniqueID + "\"");
+}
+
+void UIIconCrossPromo::GatePassed() {
+    if (!std::exchange(launchAfterGate_, false)) {
+        OpenStoreLink();
+        return;
+    }
+    try {
+        StartPackage();
+    } catch (const ph::AndroidError& e) {
+        logLine(std::string("the installed game could not be started: ") + e.what());
+    }
 }
 
 void UIIconCrossPromo::OpenStoreLink() {

@@ -149,6 +149,9 @@ public:
     // empty one. Throws AndroidError when the packages cannot be listed.
     static std::optional<std::string> FindInstalledPackage(const std::string& package);
     void StartPackage();
+    // After a right answer of the gate: launches the game found installed
+    // when the icon was tapped, else opens its store page.
+    void GatePassed();
     void WasUpdated() {}
 
     bool CanBeUsed() const { return _canBeUsed; }
@@ -169,6 +172,7 @@ private:
     std::string devicePackageId;
     bool _canBeUsed = false;
     bool subscribed_ = false;
+    bool launchAfterGate_ = false;
 };
 
 class UIBannerCrossPromo : public UIPromoPicture {

@@ -1,6 +1,7 @@
 #include "scenes/in_game_switch.h"
 
 #include "crosspromo/event_processor.h"
+#include "crosspromo/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -61,7 +62,10 @@ void InGameScenesSwitch::CloseInGameMenu() {
 }
 
 // The cross-promotion canvas that would be reset here is not part of the game yet.
-void InGameScenesSwitch::RefreshCrossPromo() {}
+void InGameScenesSwitch::RefreshCrossPromo() {
+    if (Zephlo::UICanvasMainScene* canvas = alive(Zephlo::UICanvasMainScene::Instance) ? Zephlo::UICanvasMainScene::Instance : nullptr)
+        canvas->Reset();
+}
 
 void InGameScenesSwitch::LoadGameBg() {
     destroy(world(), FishTankBG);
