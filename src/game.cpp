@@ -24,6 +24,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
 #include "platform/push.h"
+#include "props/lights.h"
 #include "props/media_corner.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -47,7 +48,9 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)                 \
+    X(LightSwitch) X(LightSwitchV2) X(Masking_OneLight) X(Masking_OneLightOneLamp) X(LightMask) X(Curtain)  \
+    X(AlarmClock)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -73,7 +76,7 @@ void describeGame() {
     ph::Layers::define(10, "Items");
     ph::Layers::define(11, "Furniture");
     ph::Layers::define(12, "Background");
-    ph::SortingLayers::set({"Background", "Default", "Furniture", "Items", "Characters", "Foreground"});
+    ph::SortingLayers::set({"Background", "Default", "Furniture", "Items", "Characters", "Lights", "Foreground"});
 
     // Within a phase, lower numbers run first; types not listed run at 0, in
     // the order their components were created.
