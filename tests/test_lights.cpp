@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "interaction_fixture.h"
 #include "props/lights.h"
+#include "scenario_fixture.h"
 
 using ::testing::ElementsAre;
 using ph::GameObject;
@@ -321,3 +322,95 @@ TEST_F(LightsTest, TheClockRingsOnEveryTapEvenWithSomethingInTheHand) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- in the real house
+
+namespace {
+
+bool shownIn(const json& dump, const std::string& path) {
+    const json* o = dumpObject(dump, path);
+    return o && (*o)["activeSelf"].get<bool>();
+}
+
+// From the kitchen to the living room by a drag on the bare wall: the camera
+// stops at x 1650, so a living-room point (x, y) is on screen at (x + 1230, y + 540).
+const std::string kToLivingRoom = "wait 0.2\npress 1550 1050\nmove 0 1050 0.3\nrelease\nwait 2\n";
+
+}  // namespace
+
+TEST_F(Scenario, TheKitchenSwitchDarkensTheRoomAndAHalfDrawnCurtainDarkensItByHalf) {
+    std::string script = "wait 0.3\ntap 720 660\nwait 0.2\ndump DIR/dark.json\ntap 720 660\nwait 0.2\n"
+                         // the right curtain's cloth ends at screen x 608; pulled to 530, it covers half its reach
+                         "press 608 750\nmove 530 750 0.3\nwait 0.2\ndump DIR/half.json\nrelease\n"
+                         "press 530 750\nmove 380 750 0.3\nrelease\nwait 0.2\n";
+    for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
+    PlayResult r = play(script);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    json dark = json::parse(std::ifstream(dir / "dark.json")), half = json::parse(std::ifstream(dir / "half.json"));
+    const std::string looks = "Kitchen/Lights/Room Looks/", sw = "Kitchen/Lights/Light Switch/";
+    EXPECT_TRUE(shownIn(dark, looks + "Dark") && !shownIn(dark, looks + "Lit"));
+    EXPECT_TRUE(shownIn(dark, sw + "Off") && !shownIn(dark, sw + "On"));
+    EXPECT_TRUE(shownIn(half, looks + "Lit") && !shownIn(half, looks + "Dark")) << "switched back on";
+    const json* dim = dumpObject(dark, looks + "Dark");
+    ASSERT_TRUE(dim);
+    EXPECT_EQ((*dim)["fields"]["SpriteRenderer"]["sortingLayer"], "Lights") << "above the room, its things and people";
+
+    const std::string curtains = "Kitchen/Lights/Curtains/";
+    const json* cloth = dumpObject(half, curtains + "Curtain Right/Cloth");
+    const json* mask = dumpObject(half, curtains + "Curtain Mask");
+    ASSERT_TRUE(cloth && mask);
+    EXPECT_NEAR((*cloth)["localScale"][0].get<float>(), 0.5f, 0.01f);
+    // The mean of the half-drawn cloth and the open one beside it (0.2).
+    EXPECT_NEAR((*mask)["alpha"].get<float>(), 150.0f / 255 * 0.35f, 0.005f);
+    EXPECT_NEAR((*mask)["fields"]["LightMask"]["alpha"].get<float>(), (*mask)["alpha"].get<float>(), 1e-6);
+
+    const json* shut = dumpObject(r.dump, curtains + "Curtain Right/Cloth");
+    ASSERT_TRUE(shut);
+    EXPECT_FLOAT_EQ((*shut)["localScale"][0].get<float>(), 1.0f) << "pulled past four fifths, it shuts";
+    EXPECT_NEAR((*dumpObject(r.dump, curtains + "Curtain Mask"))["alpha"].get<float>(), 150.0f / 255 * 0.6f, 0.005f);
+}
+
+TEST_F(Scenario, TheLivingRoomLampLightsTheRoomAloneAndUnderTheCeilingLight) {
+    // The ceiling light's switch stands at (-40, 40), the floor lamp's shade at (-820, 190).
+    const std::string ceiling = "tap 1190 580\nwait 0.2\n", lamp = "tap 410 730\nwait 0.2\n";
+    std::string script = kToLivingRoom + ceiling + "dump DIR/dark.json\n" + lamp + "dump DIR/lamp.json\n" + ceiling +
+                         "dump DIR/both.json\n" + lamp;
+    for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
+    PlayResult r = play(script);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    struct Step {
+        const char* dump;
+        const char* shown;
+        bool lampHalo;
+    };
+    const std::string looks = "Living Room/Lights/Room Looks/";
+    for (Step s : {Step{"dark", "Dark", false}, Step{"lamp", "Lamp Lit", true}, Step{"both", "Lit", true}}) {
+        json d = json::parse(std::ifstream(dir / (std::string(s.dump) + ".json")));
+        for (const char* look : {"Dark", "Lit", "Lamp Lit"})
+            EXPECT_EQ(shownIn(d, looks + look), std::string(look) == s.shown) << s.dump << ": " << look;
+        EXPECT_EQ(shownIn(d, "Living Room/Lights/Lamp Switch/On"), s.lampHalo) << s.dump;
+    }
+    EXPECT_TRUE(shownIn(r.dump, looks + "Lit")) << "the lamp off under the ceiling light leaves it lit";
+    EXPECT_FALSE(shownIn(r.dump, "Living Room/Lights/Lamp Switch/On"));
+    // The other rooms kept their own lights.
+    EXPECT_TRUE(shownIn(r.dump, "Kitchen/Lights/Room Looks/Lit"));
+}
+
+TEST_F(Scenario, TheBedroomClockRingsWhenTappedAndRingsAgainFromTheStart) {
+    // Up the living room's stairs to the kids' room, then a drag to the bedroom:
+    // the camera stops at x -150, so the clock on the chest is at screen (1810, 560).
+    std::string script = kToLivingRoom + "tap 1560 600\nwait 2\npress 200 1050\nmove 1900 1050 0.3\nrelease\nwait 2\n" +
+                         "tap 1810 560\nwait 0.5\ndump DIR/ringing.json\ntap 1810 560\nwait 1.3\n";
+    for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
+    PlayResult r = play(script);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    json ringing = json::parse(std::ifstream(dir / "ringing.json"));
+    const json* clock = dumpObject(ringing, "Bedroom/Lights/Alarm Clock");
+    ASSERT_TRUE(clock);
+    EXPECT_EQ((*clock)["animator"], "Ring");
+    EXPECT_TRUE(shownIn(ringing, "Bedroom/Lights/Alarm Clock/Ring Lines"));
+    const json* again = dumpObject(r.dump, "Bedroom/Lights/Alarm Clock");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["animator"], "Ring");
+    EXPECT_TRUE(shownIn(r.dump, "Bedroom/Lights/Alarm Clock/Ring Lines")) << "still ringing 1.8 s after the first tap: the second started it again";
+}

@@ -58,7 +58,7 @@ TEST_F(Scenario, TheSameScriptGivesTheSameDumpsHoweverFastTheMachine) {
         fs::create_directories(at);
         auto d = [&](const std::string& name) { return "dump " + (at / (name + ".json")).string() + "\n"; };
         std::ofstream(at / "script.txt") << "wait 0.5\ntap @AgreementHealth/Agreement/Agree\nwait 3.5\n" + d("agreed") +
-                                                "wait 1\n" + d("loading") + "wait 2\n" + d("menu") +
+                                                "wait 1\n" + d("loading") + "wait 3\n" + d("menu") +
                                                 "tap @UI/Play\nwait 1\n" + d("house") +
                                                 "press 1500 1000\nmove 500 1000 0.5\nrelease\nwait 2\n";
         GameRun r = runGame("--script " + shellQuoted(at / "script.txt") + " --dump " + shellQuoted(at / "end.json") +
