@@ -136,7 +136,7 @@ def lamp_look(lamp):
 
 # Where each room's lights hang, in room-local world units: the ceiling lamp's
 # bulb, and the lamp's shade where the room has one.
-CEILING = {"kitchen": (150, 432), "living": (300, 432), "bathroom": (-200, 432), "nursery": (700, 432),
+CEILING = {"kitchen": (150, 432), "living": (300, 432), "bathroom": (-200, 432), "nursery": (600, 432),
            "kids": (-300, 432), "bedroom": (400, 432), "playroom": (20, 440)}
 LAMP = {"living": (-820, 190), "bedroom": (-530, 40), "nursery": (-260, 110), "kids": (330, 96)}
 
