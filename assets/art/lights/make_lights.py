@@ -1,13 +1,11 @@
 #!/usr/bin/env python3
 """Writes the pictures of room lighting as SVG files next to this script: wall
-switches, the ceiling lamp, the pull curtains' cloth, the lamp's halo, the
-alarm clock, and each room's lit and lamp-lit looks. Run it by hand after
+switches, the ceiling lamp and its glow, the pull curtains' cloth, the lamp's
+halo, the alarm clock, and the lamp-lit look of each room with a lamp. Run it by hand after
 changing a picture here; the build bakes the SVG files.
 
-A room's looks are drawn at a quarter of the room's size (480 x 270) and
-scaled up four times in the room: they are soft gradients only, and a quarter
-keeps each baked picture small. The dark look is the plain white square
-tinted in the room template."""
+The room-size looks are drawn at their own size, never scaled: a scaled
+blend over the whole screen costs several times an unscaled one."""
 
 import os
 
@@ -104,40 +102,48 @@ def ring_lines():
         pivot="0.5 0.5", note="ringing marks either side of the clock")
 
 
-def quarter(x, y):
-    """Room-local world point to the quarter-size look's picture point."""
-    return (x + 960) / 4, (540 - y) / 4
+def room_point(x, y):
+    """Room-local world point to the room-size look's picture point."""
+    return x + 960, 540 - y
 
 
-def lit_look(lamp):
-    cx, cy = quarter(*lamp)
-    return svg(480, 270,
-               f'  <defs><radialGradient id="pool" cx="{cx}" cy="{cy + 40}" r="250" gradientUnits="userSpaceOnUse">'
-               f'<stop offset="0" stop-color="{WARM}" stop-opacity="0.22"/>'
+def ceiling_glow():
+    # Drawn at its own size over the lamp: a lit room looks as it always does,
+    # with its lamp glowing, and a small picture keeps the lit frame cheap.
+    return svg(480, 400,
+               '  <defs><radialGradient id="pool" cx="240" cy="150" r="240" gradientUnits="userSpaceOnUse">'
+               f'<stop offset="0" stop-color="{WARM}" stop-opacity="0.3"/>'
                f'<stop offset="1" stop-color="{WARM}" stop-opacity="0"/></radialGradient>'
-               f'<radialGradient id="bulb" cx="{cx}" cy="{cy}" r="26" gradientUnits="userSpaceOnUse">'
+               '<radialGradient id="bulb" cx="240" cy="150" r="90" gradientUnits="userSpaceOnUse">'
                '<stop offset="0" stop-color="#fff6d0" stop-opacity="0.95"/>'
                f'<stop offset="1" stop-color="{WARM}" stop-opacity="0"/></radialGradient></defs>\n'
-               '  <rect width="480" height="270" fill="url(#pool)"/>\n'
-               f'  <circle cx="{cx}" cy="{cy}" r="26" fill="url(#bulb)"/>\n',
-               pivot="0.5 0.5", note="a room lit by its ceiling lamp, at a quarter of the room's size")
+               '  <rect width="480" height="400" fill="url(#pool)"/>\n'
+               '  <circle cx="240" cy="150" r="90" fill="url(#bulb)"/>\n',
+               pivot="0.5 0.625", note="the glow of a ceiling lamp that is on; pivot at the bulb")
+
+
+def dark_look():
+    return svg(1920, 1080, f'  <rect width="1920" height="1080" fill="{NIGHT}" fill-opacity="{NIGHT_ALPHA}"/>\n',
+               pivot="0.5 0.5", note="a room with no light on")
 
 
 def lamp_look(lamp):
-    cx, cy = quarter(*lamp)
-    return svg(480, 270,
-               f'  <defs><radialGradient id="dark" cx="{cx}" cy="{cy + 10}" r="150" gradientUnits="userSpaceOnUse">'
+    cx, cy = room_point(*lamp)
+    return svg(1920, 1080,
+               f'  <defs><radialGradient id="dark" cx="{cx}" cy="{cy + 40}" r="600" gradientUnits="userSpaceOnUse">'
                f'<stop offset="0" stop-color="{WARM}" stop-opacity="0.16"/>'
                f'<stop offset="0.35" stop-color="{NIGHT}" stop-opacity="0.12"/>'
                f'<stop offset="1" stop-color="{NIGHT}" stop-opacity="{NIGHT_ALPHA}"/></radialGradient></defs>\n'
-               '  <rect width="480" height="270" fill="url(#dark)"/>\n',
-               pivot="0.5 0.5", note="a dark room lit by its lamp alone, at a quarter of the room's size")
+               '  <rect width="1920" height="1080" fill="url(#dark)"/>\n',
+               pivot="0.5 0.5", note="a dark room lit by its lamp alone")
 
 
-# Where each room's lights hang, in room-local world units: the ceiling lamp's
-# bulb, and the lamp's shade where the room has one.
-CEILING = {"kitchen": (150, 432), "living": (300, 432), "bathroom": (-200, 432), "nursery": (600, 432),
-           "kids": (-300, 432), "bedroom": (400, 432), "playroom": (20, 440)}
+def shade():
+    return svg(1920, 1080, '  <rect width="1920" height="1080" fill="#ffffff"/>\n', pivot="0.5 0.5",
+               note="the curtains' darkening mask over a room, tinted black by how far they are drawn")
+
+
+# Where each room's lamp shade stands, in room-local world units.
 LAMP = {"living": (-820, 190), "bedroom": (-530, 40), "nursery": (-260, 110), "kids": (330, 96)}
 
 if __name__ == "__main__":
@@ -149,7 +155,8 @@ if __name__ == "__main__":
     write("lamp_halo", lamp_halo())
     write("alarm_clock", alarm_clock())
     write("ring_lines", ring_lines())
-    for room, at in CEILING.items():
-        write(room + "_lit", lit_look(at))
+    write("ceiling_glow", ceiling_glow())
+    write("dark", dark_look())
+    write("shade", shade())
     for room, at in LAMP.items():
         write(room + "_lamp", lamp_look(at))
