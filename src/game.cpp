@@ -28,6 +28,7 @@
 #include "platform/push.h"
 #include "props/kitchen.h"
 #include "props/bathroom.h"
+#include "props/lights.h"
 #include "props/media_corner.h"
 #include "rewards/gift_screen.h"
 #include "rewards/hearts_bar.h"
@@ -62,7 +63,8 @@
     X(HeartsActionCharacter) X(FishTank) X(Gift) X(FishTankPlank) X(GiftButton) X(SelectGiftButton)     \
     X(OpenFishTank) X(ADBtn) X(BlackADBtn) X(BoxBtn) X(ShowAD) X(ShowBlackAd) X(ShowBox)                \
     X(TreasureBox) X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)                      \
-    X(ParentalControl)
+    X(ParentalControl) X(LightSwitch) X(LightSwitchV2) X(Masking_OneLight)                              \
+    X(Masking_OneLightOneLamp) X(LightMask) X(Curtain) X(AlarmClock)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -90,7 +92,7 @@ void describeGame() {
     ph::Layers::define(10, "Items");
     ph::Layers::define(11, "Furniture");
     ph::Layers::define(12, "Background");
-    ph::SortingLayers::set({"Background", "Default", "Furniture", "Items", "Characters", "Foreground"});
+    ph::SortingLayers::set({"Background", "Default", "Furniture", "Items", "Characters", "Lights", "Foreground"});
 
     // Within a phase, lower numbers run first; types not listed run at 0, in
     // the order their components were created.

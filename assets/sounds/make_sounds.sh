@@ -363,3 +363,25 @@ for f in 523.3 659.3 784.0 659.3 587.3 698.5 880.0 698.5; do
 done
 "${SOX[@]}" "${parts[@]}" "$tmp/mm.wav"
 finish "$tmp/mm.wav" menu_music lowpass 3000
+
+# ---------------------------------------------------------------- lights, curtains, clock
+# Light switch: a small two-part snap, up for on and down for off.
+tone sw_on 0.05 sine 700-1100
+finish "$tmp/sw_on.wav" switch_on fade q 0.002 0 0.035
+tone sw_off 0.05 sine 900-560
+finish "$tmp/sw_off.wav" switch_off fade q 0.002 0 0.035
+
+# Curtain: a soft cloth swish, band-passed noise that swells and fades.
+tone cu.n 0.45 brownnoise
+"${SOX[@]}" "$tmp/cu.n.wav" "$tmp/cu.a.wav" highpass 300 lowpass 1800
+finish "$tmp/cu.a.wav" curtain fade h 0.15 0.45 0.25
+
+# Alarm clock: a quick, friendly trill of two little bells, twice over.
+parts=()
+for k in $(seq 0 15); do
+  if (( k % 2 == 0 )); then f=1760; else f=1975.5; fi
+  bell al$k "$f" 0.12
+  parts+=("$(at al$k "$(awk -v k=$k 'BEGIN{print (k < 8 ? k : k + 3) * 0.07}')")")
+done
+mix alarm_ring "${parts[@]}"
+finish "$tmp/alarm_ring.wav" alarm_ring fade q 0.003 0 0.12
