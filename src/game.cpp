@@ -15,6 +15,7 @@
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
+#include "crosspromo/interstitial.h"
 #include "crosspromo/parse_manager.h"
 #include "crosspromo/showcase.h"
 #include "crosspromo/widgets.h"
@@ -35,6 +36,7 @@
 #include "scenes/main_menu.h"
 #include "services/agreement.h"
 #include "services/fb_manager.h"
+#include "services/service_chain.h"
 
 // Every component type of the game, by the name scene files use.
 #define PLAYHOUSE_COMPONENTS(X)                                                                         \
@@ -47,7 +49,9 @@
     X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader) X(ByDeviceLoader)         \
     X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject) X(NextGameIcon)       \
     X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound) X(AgreementHealth)                \
-    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager)
+    X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(Vantrel) X(VanTrelController)         \
+    X(PushNotificator) X(PushNotificationsIOS) X(RemarketingController) X(UpdateDialog)                 \
+    X(OpenCrossMarketing) X(InterstitialController) X(ParseGetCrossMarketing) X(CrossMarketingGatePass)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -55,7 +59,7 @@ PH_DECLARE_DATA_ASSET(AgreementDataSO);
 // The cross-promotion library's types, by the names scene files use.
 #define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
     X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
-    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)
+    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase) X(ServicesManager)
 namespace Zephlo {
 PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }
