@@ -1,19 +1,23 @@
 // The in-game cross-promo link and the full-screen interstitial: a picture
 // served from 127.0.0.1, a failed download, the grown-ups gate in front of
 // the store page and the installed game, and the delayed routine.
+#include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "crosspromo/interstitial.h"
 #include "crosspromo_fixture.h"
 #include "engine/core/world.h"
+#include "game_binary.h"
 #include "engine/render/pictures.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 #include "platform/android.h"
 #include "platform/browser.h"
 #include "platform/device.h"
+#include "engine/io/settings.h"
 #include "scenes/gates.h"
 
 using namespace crosspromo_test;
@@ -247,6 +251,67 @@ TEST_F(InterstitialTest, TheDelayedRoutineShowsNothingOnceTheGameWasLeft) {
             EXPECT_FALSE(controller->IsVisible());
         }
     }
+}
+
+// ---------------------------------------------------------------- through the binary
+
+class ScriptedRun : public CacheTest {
+protected:
+    nlohmann::json run(const std::string& script, const std::string& args) {
+        writeAll(root / "script.txt", script);
+        GameRun r = runGame("--script " + shellQuoted((root / "script.txt").string()) + " --data-dir " +
+                                shellQuoted(data.string()) + " --dump " + shellQuoted((root / "dump.json").string()) +
+                                " " + args,
+                            (root / "stderr.txt").string());
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        std::ifstream in(root / "dump.json");
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    static std::vector<std::string> linesStarting(const nlohmann::json& dump, std::initializer_list<const char*> starts) {
+        std::vector<std::string> out;
+        for (const auto& l : dump["log"])
+            for (const char* p : starts)
+                if (l.get<std::string>().rfind(p, 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(ScriptedRun, FromTheStartSceneTheServicesStartInOrderAndNoPingLeaves) {
+    writeAll(data / "attribution_conversion.json", R"({"media_source":"promo","extra":[1,2]})");
+    nlohmann::json dump = run("wait 1\n", "");
+    ASSERT_TRUE(dump.is_object());
+    EXPECT_EQ(linesStarting(dump, {"### SERVICES", "### VANTREL - START", "### PARSE MANAGER: Start", "### PUSH - START",
+                                   "### REMARKETING"}),
+              (std::vector<std::string>{
+                  "### REMARKETING - no ad-conversion base address in the build settings; no ping is sent",
+                  "### SERVICES - starting analytics and messaging",
+                  "### PUSH - START",
+                  "### SERVICES - analytics and messaging ready; starting attribution",
+                  "### VANTREL - START",
+                  "### SERVICES - conversion data arrived (media source: promo); starting the cross-promo manager",
+                  "### PARSE MANAGER: Start initialization...",
+              }));
+    std::string device = ph::Settings::getString(ph::Device::kDeviceIdKey);
+    for (const auto& l : dump["log"]) EXPECT_EQ(l.get<std::string>().find(device.substr(0, 8)), std::string::npos) << l;
+    ASSERT_TRUE(dumpObject(dump, "Interstitial Canvas"));
+    EXPECT_FALSE((*dumpObject(dump, "Interstitial Canvas/Interstitial"))["activeSelf"].get<bool>());
+}
+
+TEST_F(ScriptedRun, TheTestSceneShowsThePromotedGamesInterstitial) {
+    fs::path picture = root / "promo.png";
+    writeAll(picture, pngOf(1200, 720, 0x8fbf7a));
+    Zephlo::CrossPromoGameItem record = sampleRecord(5);
+    record.crossMarketingData.serverBigBannerURL = "file://" + picture.string();
+    record.SaveData("game_icon_0");
+    const char* keep = std::getenv("PLAYHOUSE_KEEP_SHOT");  // where to leave the screenshot to look at
+    fs::path shot = keep ? fs::path(keep) : root / "shot.png";
+    nlohmann::json dump = run("tap @UI/Promo\nwait 2\n", "--scene InterstitialTest --screenshot " + shellQuoted(shot.string()));
+    ASSERT_TRUE(dump.is_object());
+    const nlohmann::json* shown = dumpObject(dump, "Interstitial Canvas/Interstitial");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE((*shown)["activeSelf"].get<bool>());
+    EXPECT_TRUE((*dumpObject(dump, "Interstitial Canvas/Fade"))["activeSelf"].get<bool>());
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ void OpenCrossMarketing::setItWasInstalled(bool installed) {
 
 std::optional<Zephlo::CrossPromoGameItem> OpenCrossMarketing::promotedGame() const {
     if (game) return game;
-    if (Zephlo::ParseManager* manager = Zephlo::ParseManager::instance()) return manager->PromoGame();
+    if (Zephlo::ParseManager* manager = Zephlo::ParseManager::instance()) {
+        // Before the manager was asked for its list, the cache has it.
+        if (manager->games().empty()) manager->LoadLocalData();
+        return manager->PromoGame();
+    }
     return std::nullopt;
 }
 
@@ -213,10 +217,7 @@ ph::Routine InterstitialController::download(std::string url) {
             LastImageName = name;
             isVisible_ = true;
             if (ph::alive(Interstitial)) {
-                if (auto* image = Interstitial->getComponent<ph::Image>()) {
-                    image->sprite = name;
-                    image->preserveAspect = true;
-                }
+                if (auto* image = Interstitial->getComponent<ph::Image>()) image->sprite = name;
                 Interstitial->setActive(true);
                 resetScaleInterstitial();
                 springOpen(*Interstitial);
