@@ -253,6 +253,15 @@ TEST_F(InterstitialTest, TheDelayedRoutineShowsNothingOnceTheGameWasLeft) {
     }
 }
 
+TEST_F(InterstitialTest, ASecondControllerGivesWayToTheKeptOne) {
+    InterstitialController* kept = controller;
+    EXPECT_TRUE(kept->transform().parent()->gameObject().persistent);  // its parent is kept
+    buildInterstitial();  // the start scene visited again
+    frames(1);
+    EXPECT_EQ(InterstitialController::Instance, kept);
+    EXPECT_EQ(world->findObjectsOfType<InterstitialController>(true).size(), 1u);
+}
+
 // ---------------------------------------------------------------- through the binary
 
 class ScriptedRun : public CacheTest {

@@ -157,7 +157,14 @@ void CrossMarketingGatePass::answered() {
 
 // ---------------------------------------------------------------- InterstitialController
 
-void InterstitialController::onCreate() { Instance = this; }
+void InterstitialController::onCreate() {
+    // A scene visited again brings a second controller; the kept one serves on.
+    if (ph::alive(Instance) && Instance != this) {
+        givesWay_ = true;
+        return;
+    }
+    Instance = this;
+}
 
 InterstitialController::~InterstitialController() {
     if (job_) job_->cancel();
@@ -169,7 +176,11 @@ void InterstitialController::onEnable() {
     if (enabledOnce_) return;
     enabledOnce_ = true;
     ph::Transform* parent = transform().parent();
-    ph::SceneManager::dontDestroyOnLoad(parent ? &parent->gameObject() : &gameObject());
+    ph::GameObject* holder = parent ? &parent->gameObject() : &gameObject();
+    if (givesWay_)
+        world().destroy(holder);
+    else
+        ph::SceneManager::dontDestroyOnLoad(holder);
 }
 
 void InterstitialController::onUpdate() {

@@ -112,6 +112,7 @@ private:
     bool downloading = false;
     bool isVisible_ = false;
     bool enabledOnce_ = false;
+    bool givesWay_ = false;
     std::shared_ptr<ph::FetchJob> job_;
 };
 
