@@ -229,6 +229,7 @@ TEST_F(ServiceChainTest, ARefusedRequestOrMissingServicesStopTheChainWithALogLin
     EXPECT_FALSE(logHas("### PARSE MANAGER"));
 
     // No analytics manager at all: the chain says so and starts nothing.
+    world.reset();
     world = std::make_unique<ph::World>();
     ph::Log::clear();
     world->createObject("Services")->addComponent<ServicesManager>();

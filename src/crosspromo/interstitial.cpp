@@ -200,6 +200,7 @@ void InterstitialController::ShowInterstitial(OpenCrossMarketing* current) {
 }
 
 void InterstitialController::DownloadInterstitial(std::string url) {
+    stopRoutine("DownloadInterstitial");
     if (job_) job_->cancel();
     job_.reset();
     startRoutine("DownloadInterstitial", download(std::move(url)));
@@ -210,13 +211,15 @@ ph::Routine InterstitialController::download(std::string url) {
     if (ph::alive(LoadingImage)) LoadingImage->setActive(true);
     // The worker fills the slot; the frame loop looks once a frame.
     auto slot = std::make_shared<ph::FetchedPicture>();
-    job_ = ph::Network::fetchPicture(url, [slot](ph::FetchedPicture&& got) { *slot = std::move(got); });
+    std::shared_ptr<ph::FetchJob> job =
+        ph::Network::fetchPicture(url, [slot](ph::FetchedPicture&& got) { *slot = std::move(got); });
+    job_ = job;
     if (ph::Network::waitsForFetches()) {
         // Scripted runs are exact: the picture always arrives on the next frame.
         co_await ph::nextFrame();
-        job_->wait();
+        job->wait();
     }
-    while (!job_->done()) co_await ph::nextFrame();
+    while (!job->done()) co_await ph::nextFrame();
     job_.reset();
 
     bool shown = false;
