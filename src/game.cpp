@@ -16,6 +16,7 @@
 #include "core/scene_helpers.h"
 #include "core/tag_manager.h"
 #include "crosspromo/event_processor.h"
+#include "crosspromo/interstitial.h"
 #include "crosspromo/parse_manager.h"
 #include "crosspromo/screens.h"
 #include "crosspromo/showcase.h"
@@ -45,6 +46,7 @@
 #include "services/eye_manager.h"
 #include "services/fb_manager.h"
 #include "services/treasure_box.h"
+#include "services/service_chain.h"
 
 // Every component type of the game, by the name scene files use.
 #define PLAYHOUSE_COMPONENTS(X)                                                                         \
@@ -64,17 +66,21 @@
     X(OpenFishTank) X(ADBtn) X(BlackADBtn) X(BoxBtn) X(ShowAD) X(ShowBlackAd) X(ShowBox)                \
     X(TreasureBox) X(TreasureBoxManager) X(EyeManager) X(APKManager) X(AutoTester)                      \
     X(ParentalControl) X(LightSwitch) X(LightSwitchV2) X(Masking_OneLight)                              \
-    X(Masking_OneLightOneLamp) X(LightMask) X(Curtain) X(AlarmClock)
+    X(Masking_OneLightOneLamp) X(LightMask) X(Curtain) X(AlarmClock) X(Vantrel) X(VanTrelController)    \
+    X(PushNotificator) X(PushNotificationsIOS) X(RemarketingController) X(UpdateDialog)                 \
+    X(OpenCrossMarketing) X(InterstitialController) X(ParseGetCrossMarketing)                           \
+    X(CrossMarketingGatePass)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
 PH_DECLARE_DATA_ASSET(AgreementDataSO);
 // The cross-promotion library's types, by the names scene files use.
 #define PLAYHOUSE_CROSSPROMO_COMPONENTS(X)                                                              \
-    X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading) X(UICrossPromoBanner) \
-    X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase) X(UIScreen) X(UIPopup)          \
-    X(UIScreenCrossPromoTopContent) X(UIScreenCrossPromoBottomContent) X(UIScreenCrossPromo) X(UIPopUpBanner)    \
-    X(UICanvasMainScene) X(UIButtonCrossPromoInGame) X(UICrossPromoPanel) X(UIMathBoard) X(UIScreenParentalControl)
+    X(EventProcessor) X(ParseManager) X(UIClickable) X(UITextButton) X(UILoading)                       \
+    X(UICrossPromoBanner) X(UIIconCrossPromo) X(UIBannerCrossPromo) X(CrossPromoShowcase)               \
+    X(UIScreen) X(UIPopup) X(UIScreenCrossPromoTopContent) X(UIScreenCrossPromoBottomContent)           \
+    X(UIScreenCrossPromo) X(UIPopUpBanner) X(UICanvasMainScene) X(UIButtonCrossPromoInGame)             \
+    X(UICrossPromoPanel) X(UIMathBoard) X(UIScreenParentalControl) X(ServicesManager)
 namespace Zephlo {
 PLAYHOUSE_CROSSPROMO_COMPONENTS(PLAYHOUSE_DECLARE)
 }

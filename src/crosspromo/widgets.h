@@ -144,6 +144,9 @@ public:
     void Show(const CrossPromoGameItem& cm);
     void Reset();
     void OpenStoreLink();
+    // The store page of `game`: its store address (marked as coming from the
+    // game when it is a tracking link), else its app id's page.
+    static void OpenStoreLinkOf(const GamesID& game);
     bool CheckPackageAppIsPresent(const std::string& package);
     // The first installed package whose name contains `package`; none for an
     // empty one. Throws AndroidError when the packages cannot be listed.
