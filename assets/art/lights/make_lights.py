@@ -8,23 +8,16 @@ The room-size looks are drawn at their own size, never scaled: a scaled
 blend over the whole screen costs several times an unscaled one."""
 
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-INK = "#4a3a35"
+# The rooms' own drawing helpers, so the lights keep the house's outline style.
+sys.path.insert(0, os.path.dirname(HERE))
+from make_rooms import INK, ink, svg  # noqa: E402
+
 NIGHT = "#1b2040"   # the dark look's colour; the lamp look darkens with it too
 NIGHT_ALPHA = 0.55
 WARM = "#ffd27a"
-
-
-def svg(w, h, body, pivot="0.5 0", note=""):
-    comment = f"  <!-- {note} -->\n" if note else ""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}" '
-            f'data-pivot="{pivot}">\n{comment}{body}</svg>\n')
-
-
-def ink(body, width=5):
-    return (f'  <g stroke="{INK}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round">\n'
-            f'{body}  </g>\n')
 
 
 def write(name, text):
