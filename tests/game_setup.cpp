@@ -1,4 +1,5 @@
-// Every test runs with the engine told about the game, as the binary does.
+// Tests, benchmarks and fuzz targets run with the engine told about the game,
+// as the binary does.
 #include "game.h"
 
 namespace {

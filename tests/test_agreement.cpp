@@ -57,6 +57,8 @@ public:
         fs::create_directories(dir / "assets/scenes");
         fs::create_directories(dir / "assets/data");
         fs::copy_file(fs::path(original_) / "scenes/Start.json", dir / "assets/scenes/Start.json");
+        fs::create_directories(dir / "assets/templates");  // what the start scene builds from
+        fs::copy_file(fs::path(original_) / "templates/Interstitial.json", dir / "assets/templates/Interstitial.json");
         fs::copy_file(fs::path(original_) / "data/AgreementDataSO.json", dir / "assets/data/AgreementDataSO.json");
         ph::Assets::setDirs((dir / "assets").string(), ph::Assets::buildDir());
         ph::DataAssets::unloadUnused();

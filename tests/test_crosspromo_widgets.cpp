@@ -230,10 +230,14 @@ TEST_F(WidgetTest, BannersShowTheBannerOfTheirTypeAndNothingWithoutAPath) {
     EXPECT_FALSE(fs::exists(file("kvp_banner_button.png")));
 }
 
-TEST_F(WidgetTest, InstalledGamesAreMarkedAndLaunchedOthersGoThroughTheGateWhenOnline) {
+TEST_F(WidgetTest, InstalledGamesAreMarkedAndEveryWayOutGoesThroughTheGate) {
     writeAll(file("installed_packages.txt"), "# the device\ncom.other.app\norg.example.farm.full\n");
     int gates = 0;
-    UIIconCrossPromo::openGate = [&](UIIconCrossPromo&) { ++gates; };
+    UIIconCrossPromo* asking = nullptr;
+    UIIconCrossPromo::openGate = [&](UIIconCrossPromo& icon) {
+        ++gates;
+        asking = &icon;
+    };
 
     struct Case {
         const char* what;
@@ -242,8 +246,8 @@ TEST_F(WidgetTest, InstalledGamesAreMarkedAndLaunchedOthersGoThroughTheGateWhenO
         bool launches;
         int gates;
     } cases[] = {
-        {"installed", "org.example.farm", true, true, 0},
-        {"installed, offline", "org.example.farm", false, true, 0},
+        {"installed", "org.example.farm", true, true, 1},
+        {"installed, offline", "org.example.farm", false, true, 1},
         {"not installed, online", "org.example.zoo", true, false, 1},
         {"not installed, offline", "org.example.zoo", false, false, 0},
         {"an empty bundle id matches nothing", "", true, false, 1},
@@ -260,9 +264,17 @@ TEST_F(WidgetTest, InstalledGamesAreMarkedAndLaunchedOthersGoThroughTheGateWhenO
         icon.widget->Show(r);
         EXPECT_EQ(icon.check->gameObject().activeSelf(), c.launches);
         settle(1);
+        asking = nullptr;
         icon.widget->OnPointerClick();
-        EXPECT_EQ(logHas("### ANDROID: launch org.example.farm.full"), c.launches);
+        // Nothing leaves the game before the gate is passed.
+        EXPECT_FALSE(logHas("### ANDROID: launch"));
+        EXPECT_FALSE(logHas("storeURL:"));
         EXPECT_EQ(gates, c.gates);
+        if (asking) {
+            asking->GatePassed();
+            EXPECT_EQ(logHas("### ANDROID: launch org.example.farm.full"), c.launches);
+            EXPECT_EQ(logHas("storeURL:"), !c.launches);
+        }
         icon.widget->gameObject().setActive(false);
     }
     ph::Network::setReachable(true);
@@ -409,7 +421,9 @@ TEST_F(CacheTest, TheTestSceneShowsFetchedPicturesThenTheCachedOnesWithoutTheSer
         const auto& log = online["log"];
         return std::find(log.begin(), log.end(), line) != log.end();
     };
-    EXPECT_TRUE(logged("### ANDROID: launch org.example.game2.full"));
+    // The test scene has no gate: neither tap leaves the game.
+    EXPECT_FALSE(logged("### ANDROID: launch org.example.game2.full"));
+    EXPECT_TRUE(logged("### CROSSPROMO: no grown-ups gate to open for \"showcase_icon_0\""));
     EXPECT_TRUE(logged("### CROSSPROMO: no grown-ups gate to open for \"showcase_icon_1\""));
     EXPECT_EQ(pngSize(file("kvp_showcase_banner_small.png")), (std::pair{300, 90}));
 

@@ -33,6 +33,7 @@ struct Hooks : ph::Component {
     explicit Hooks(std::string l) : label(std::move(l)) {}
     std::string label = "h";
     std::function<void(Hooks&)> duringUpdate;
+    int fixedSteps = 0;
     void rec(const std::string& what) { journal.push_back(label + ":" + what); }
     void onCreate() override { rec("create"); }
     void onEnable() override { rec("enable"); }
@@ -42,6 +43,7 @@ struct Hooks : ph::Component {
         if (duringUpdate) duringUpdate(*this);
     }
     void onLateUpdate() override { rec("late"); }
+    void onFixedUpdate() override { ++fixedSteps; }
     void onDisable() override { rec("disable"); }
     void onDestroy() override { rec("destroy"); }
     void Mark() { rec("invoke"); }
@@ -447,6 +449,27 @@ TEST_F(EngineObjects, FramePhasesRunInDocumentedOrder) {
     journal.clear();
     world.step(kDt);
     EXPECT_THAT(journal, ElementsAre("h:update", "routine", "h:late"));
+}
+
+// A slow frame runs every fixed step its time holds (a scripted run at one
+// frame a second too), and the steps add up the same at any frame rate.
+TEST_F(EngineObjects, FixedStepsRunAsOftenAsTheFrameTimeAsks) {
+    auto* h = make("Body")->addComponent<Hooks>();
+    world.step(kDt);
+    h->fixedSteps = 0;
+    struct Case {
+        float frame;
+        int frames, steps;
+    } cases[] = {{1.0f, 3, 150}, {0.1f, 10, 50}, {1.0f / 60, 120, 100}};
+    for (const Case& c : cases) {
+        int before = h->fixedSteps;
+        for (int i = 0; i < c.frames; ++i) world.step(c.frame);
+        EXPECT_NEAR(h->fixedSteps - before, c.steps, 1) << c.frame;
+    }
+    // A stall beyond a second runs one second's worth and drops the rest.
+    int before = h->fixedSteps;
+    world.step(30);
+    EXPECT_EQ(h->fixedSteps - before, 50);
 }
 
 // ---------------------------------------------------------------- messages

@@ -199,7 +199,7 @@ TEST_F(Scenario, TheFamilyPanelSlidesInAndClosesByItself) {
 // ---------------------------------------------------------------- the room tracker
 
 TEST_F(Scenario, TheRoomTrackerReportsEachRoomOnceAcrossTheGroundFloor) {
-    std::string pan = "wait 0.1\npress 100 1050\nmove 1920 1050 0.3\nrelease\nwait 1.5\n";
+    std::string pan = "wait 0.1\npress 100 700\nmove 1920 700 0.3\nrelease\nwait 1.5\n";
     for (int i = 0; i < 3; ++i) pan += "press 1550 1050\nmove 0 1050 0.2\nrelease\nwait 0.1\npress 1550 1050\nmove 1170 1050 0.1\nrelease\nwait 1.5\n";
     PlayResult r = play(pan + "wait 2\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;

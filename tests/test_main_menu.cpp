@@ -57,6 +57,8 @@ protected:
         ph::SceneManager::takeLoadFailure();
         ph::Analytics::install(std::make_unique<ph::DesktopAnalytics>());
         folder.copyFromGame("scenes/MainMenu.json");
+        folder.copyFromGame("templates/Publisher.json");  // the publisher's hooks the menu brings
+        folder.copyFromGame("templates/CrossPromoCanvas.json");
         folder.scene("GamePlay", tinyPlayScene());
     }
 

@@ -281,6 +281,69 @@ finish "$tmp/cf.wav" coffee_brew
 tone sh.n 0.5 whitenoise
 "${SOX[@]}" "$tmp/sh.n.wav" "$tmp/sh.a.wav" highpass 2500 tremolo 16 100 vol 0.5
 finish "$tmp/sh.a.wav" shake lowpass 6500 fade q 0.01 0.5 0.01
+# ---------------------------------------------------------------- bathroom
+# Flushing: a rushing swirl that gurgles down and away.
+tone fl.n 1.6 pinknoise
+"${SOX[@]}" "$tmp/fl.n.wav" "$tmp/fl.a.wav" bandpass 900 0.8q tremolo 6 35
+tone fl.g 1.6 sine 520-140 synth 1.6 sine amod 11
+"${SOX[@]}" "$tmp/fl.g.wav" "$tmp/fl.b.wav" vol 0.4
+mix fl "$tmp/fl.a.wav" "$tmp/fl.b.wav"
+finish "$tmp/fl.wav" flush lowpass 3200 fade h 0.08 1.6 0.8
+# A silly little toot: a low buzzy wobble that trails off.
+tone ft.a 0.45 sawtooth 150-95 synth 0.45 sine fmod 28
+"${SOX[@]}" "$tmp/ft.a.wav" "$tmp/ft.b.wav" lowpass 700 tremolo 22 60
+finish "$tmp/ft.b.wav" toot fade q 0.02 0.45 0.2
+# The toilet lid: a round plastic clack, higher going up than coming down.
+for pair in "lid_open 700-560" "lid_close 520-380"; do
+  set -- $pair
+  tone "$1.a" 0.09 sine "$2"
+  tone "$1.n" 0.05 brownnoise
+  "${SOX[@]}" "$tmp/$1.n.wav" "$tmp/$1.m.wav" lowpass 900 fade q 0.002 0 0.04 vol 0.5
+  mix "$1" "$tmp/$1.a.wav" "$tmp/$1.m.wav"
+  finish "$tmp/$1.wav" "$1" fade q 0.002 0.09 0.07
+done
+# Tearing a piece of paper off the roll: a short soft rip.
+tone tr.n 0.28 whitenoise
+"${SOX[@]}" "$tmp/tr.n.wav" "$tmp/tr.a.wav" bandpass 2600 1.2q tremolo 55 80 lowpass 5000
+finish "$tmp/tr.a.wav" tear fade q 0.01 0.28 0.12
+# Running water, for the shower and the taps: a gentle hiss that loops.
+tone sh.n 2 pinknoise
+"${SOX[@]}" "$tmp/sh.n.wav" "$tmp/sh.a.wav" bandpass 1500 0.7q tremolo 3 12
+finish "$tmp/sh.a.wav" shower lowpass 4500 fade h 0.05 2 0.05
+tone tap.n 1.5 pinknoise
+"${SOX[@]}" "$tmp/tap.n.wav" "$tmp/tap.a.wav" bandpass 1100 1.2q tremolo 7 20
+finish "$tmp/tap.a.wav" tap_run lowpass 3800 fade h 0.05 1.5 0.05
+# Shampoo lathering: soft bubbly squelches.
+notes=(420 560 480 640 520)
+parts=()
+for k in 0 1 2 3 4; do
+  tone sq$k 0.16 sine "${notes[$k]}-$(( notes[k] + 260 ))"
+  "${SOX[@]}" "$tmp/sq$k.wav" "$tmp/sq$k.f.wav" tremolo 30 50 fade q 0.01 0.16 0.08 pad 0 0.06
+  parts+=("$tmp/sq$k.f.wav")
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/sq.wav"
+finish "$tmp/sq.wav" lather fade q 0.01 0 0.1
+# Brushing teeth: a quick scrub-scrub.
+tone br.n 0.5 pinknoise
+"${SOX[@]}" "$tmp/br.n.wav" "$tmp/br.a.wav" bandpass 3000 1.5q tremolo 8 95 lowpass 6000
+finish "$tmp/br.a.wav" brush fade q 0.02 0.5 0.08
+# Snoring while asleep: a slow breath in, a soft rumble out, then a rest (loops).
+tone sr.n 0.9 brownnoise
+"${SOX[@]}" "$tmp/sr.n.wav" "$tmp/sr.a.wav" lowpass 420 highpass 60 fade h 0.35 0.9 0.4 vol 0.7
+tone sr.b 0.9 sine 95-80 synth 0.9 sine amod 22
+"${SOX[@]}" "$tmp/sr.b.wav" "$tmp/sr.c.wav" fade h 0.3 0.9 0.45 vol 0.5
+mix sr.d "$tmp/sr.a.wav" "$tmp/sr.c.wav"
+"${SOX[@]}" "$tmp/sr.d.wav" "$tmp/sr.wav" pad 0 0.9
+finish "$tmp/sr.wav" snore
+# Down the slide: a happy whistle falling from high to low.
+tone sl.a 0.9 sine 1300-520 synth 0.9 sine fmod 7
+tone sl.n 0.9 pinknoise
+"${SOX[@]}" "$tmp/sl.n.wav" "$tmp/sl.c.wav" highpass 400 lowpass 1800 vol 0.25
+mix sl "$tmp/sl.a.wav" "$tmp/sl.c.wav"
+finish "$tmp/sl.wav" slide fade q 0.02 0.9 0.3
+# A trampoline bounce: a springy sweep up with a little wobble.
+tone bo 0.3 sine 160:420 synth 0.3 sine fmod 14
+finish "$tmp/bo.wav" boing fade q 0.004 0.3 0.16
 
 # ---------------------------------------------------------------- menu
 # Rewind: a quick tape-spool warble sweeping down, for putting the house back.
@@ -300,3 +363,25 @@ for f in 523.3 659.3 784.0 659.3 587.3 698.5 880.0 698.5; do
 done
 "${SOX[@]}" "${parts[@]}" "$tmp/mm.wav"
 finish "$tmp/mm.wav" menu_music lowpass 3000
+
+# ---------------------------------------------------------------- lights, curtains, clock
+# Light switch: a small two-part snap, up for on and down for off.
+tone sw_on 0.05 sine 700-1100
+finish "$tmp/sw_on.wav" switch_on fade q 0.002 0 0.035
+tone sw_off 0.05 sine 900-560
+finish "$tmp/sw_off.wav" switch_off fade q 0.002 0 0.035
+
+# Curtain: a soft cloth swish, band-passed noise that swells and fades.
+tone cu.n 0.45 brownnoise
+"${SOX[@]}" "$tmp/cu.n.wav" "$tmp/cu.a.wav" highpass 300 lowpass 1800
+finish "$tmp/cu.a.wav" curtain fade h 0.15 0.45 0.25
+
+# Alarm clock: a quick, friendly trill of two little bells, twice over.
+parts=()
+for k in $(seq 0 15); do
+  if (( k % 2 == 0 )); then f=1760; else f=1975.5; fi
+  bell al$k "$f" 0.12
+  parts+=("$(at al$k "$(awk -v k=$k 'BEGIN{print (k < 8 ? k : k + 3) * 0.07}')")")
+done
+mix alarm_ring "${parts[@]}"
+finish "$tmp/alarm_ring.wav" alarm_ring fade q 0.003 0 0.12

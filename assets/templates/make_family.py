@@ -46,6 +46,19 @@ FURNITURE = [
 ]
 ROCK_DEGREES = 4  # how far the rocking chair tips each way
 
+# What a bed does beyond its sleeping place: who sleeps in it, its blanket
+# (picture, position of its bottom-left corner, order above the bed) and the
+# places on its edge for further people, [x, y, z] with z an offset in sort
+# order (a higher z sits further behind).
+BEDS = {
+    "Bed": {"ages": NOT_BABY, "blanket": ("furniture/blanket", [-72, 142]),
+            "edges": [[150, 196, 0], [265, 196, -1]]},
+    "Crib": {"ages": ["Baby"], "blanket": ("furniture/crib_blanket", [-40, 126]),
+             "edges": [[90, 150, 0]]},
+}
+BLANKET_ABOVE = 2  # the sleeper lies at the bed's order + 1, the blanket over them
+CHAIRS = ["KitchenChair"]
+
 
 class AnchorError(Exception):
     pass
@@ -155,21 +168,49 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
         if ages is not None:
             seat["components"][1]["SupportedAges"] = ages
         seats.append(seat)
-    return {
+    doc = {
         "name": title,
         "layer": "Furniture",
         "components": [
-            # Furniture only shows: no collider, so presses reach what stands
-            # in front of it and the background pans across it.
             {"type": "SpriteRenderer", "sprite": f"{art}/{picture}", "sortingOrder": 0},
         ],
         "children": seats + [sound("Sound", [clip])],
     }
+    doc["children"].insert(0, area(w, h))
+    if title in BEDS:
+        bed_parts(doc, BEDS[title], places[0])
+    if title in CHAIRS:
+        doc["components"].append({"type": "Chair", "collider2d": "./Area", "target": f"./{places[0]}"})
+    return doc
+
+
+def area(w, h):
+    """The area in which a person let go counts as put on the furniture. It
+    sits on the drop layer, which the hit test skips, so presses reach what
+    stands in front of the furniture and the background pans across it."""
+    return {"name": "Area", "layer": "Drop", "components": [
+        {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]}]}
+
+
+def bed_parts(doc, bed, spot):
+    """The bed's own behaviour: sleeper under the blanket, further people on the edge."""
+    picture, corner = bed["blanket"]
+    edges = [f"Edge {i + 1}" for i in range(len(bed["edges"]))]
+    doc["components"].append(
+        {"type": "Bed", "target": f"./{spot}", "blanked": "./Blanket", "bedCollider": "./Area",
+         "sound": "./Sound", "SnoringSound": "./Snoring", "sittingPositions": [f"./{e}" for e in edges],
+         "SupportedAges": bed["ages"]})
+    doc["children"] += [
+        {"name": "Blanket", "active": False, "position": corner,
+         "components": [{"type": "SpriteRenderer", "sprite": picture, "sortingOrder": BLANKET_ABOVE}]},
+        {"name": "Snoring", "components": [{"type": "AudioSource", "clip": "snore", "volume": 0.5, "loop": True}]},
+    ] + [{"name": e, "position": p} for e, p in zip(edges, bed["edges"])]
 
 
 def rocking_chair(anchors):
     """The rocking chair rocks while someone rests on its seat (InteractiveObject)."""
     entry = lookup(anchors, "kitchen", "rocking_chair")
+    w, h = point(entry, "size", "rocking_chair")
     d = ROCK_DEGREES
     return {
         "name": "Rocking Chair",
@@ -185,6 +226,7 @@ def rocking_chair(anchors):
                      {"name": "Still", "length": 0.5, "tracks": [
                          {"path": "", "property": "rotation", "keys": [[0, 0]]}]}]}],
              "children": [
+                 area(w, h),
                  {"name": "Seat", "position": point(entry, "Seat", "rocking_chair"),
                   "components": [
                       {"type": "SpriteRenderer", "sprite": "common/region", "sortingOrder": 0},

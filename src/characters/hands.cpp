@@ -96,6 +96,15 @@ void Mouth::onCreate() {
 void Mouth::onDestroy() { AllMouths.erase(std::remove(AllMouths.begin(), AllMouths.end(), this), AllMouths.end()); }
 
 void Mouth::onUpdate() {
+    // The mouth sits where the posture's picture has it, as the hands do, so
+    // a seated person is fed, washed and brushed at the face.
+    Transform* root = transform().parent();
+    auto* person = root ? root->gameObject().getComponent<Character>() : nullptr;
+    if (person && alive(person->currentState))
+        if (Transform* anchor = person->currentState->find(gameObject().name)) {
+            Vec3 at = anchor->position();
+            transform().setPosition({at.x, at.y, transform().position().z});
+        }
     DraggableItem* held = DraggableItem::current;
     auto* col = getComponent<Collider2D>();
     auto* picture = alive(held) ? held->getComponent<SpriteRenderer>() : nullptr;

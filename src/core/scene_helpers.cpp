@@ -60,6 +60,18 @@ void SoundManager::StopSound(Transform* Sound) {
         if (auto* a = c->gameObject().getComponent<AudioSource>()) a->Stop();
 }
 
+bool SoundManager::IsPlaying(Transform* Sound) {
+    if (!alive(Sound)) return false;
+    if (auto* a = Sound->gameObject().getComponent<AudioSource>()) return a->isPlaying();
+    for (Transform* c : Sound->children())
+        if (auto* a = c->gameObject().getComponent<AudioSource>(); a && a->isPlaying()) return true;
+    return false;
+}
+
+void SoundManager::KeepPlaying(Transform* Sound) {
+    if (!IsPlaying(Sound)) PlaySound(Sound);
+}
+
 // ---------------------------------------------------------------- ObjectReseter
 
 void ObjectReseter::onEnable() {

@@ -14,6 +14,11 @@ class SoundManager {
 public:
     static void PlaySound(ph::Transform* Sound);
     static void StopSound(ph::Transform* Sound);
+    // Whether the sound, or one of its alternatives, is sounding now.
+    static bool IsPlaying(ph::Transform* Sound);
+    // Plays the sound unless it is sounding already, so a prop asking every
+    // frame hears it through rather than restarted.
+    static void KeepPlaying(ph::Transform* Sound);
 };
 
 // One object for the whole run: with no other live `instance`, marks the

@@ -8,6 +8,17 @@
 
 namespace Zephlo {
 
+void markInstalledGames(ParseManager& manager) {
+    for (CrossPromoGameItem& game : manager.games()) {
+        try {
+            game.gamesIDData.isInstalled = UIIconCrossPromo::FindInstalledPackage(game.gamesIDData.bundleID).has_value();
+        } catch (const ph::AndroidError& e) {
+            ph::Log::line(std::string("### CROSSPROMO: the installed games could not be listed: ") + e.what());
+            return;
+        }
+    }
+}
+
 void CrossPromoShowcase::ShowGames() {
     ParseManager* manager = ParseManager::instance();
     if (!manager) {
@@ -15,13 +26,7 @@ void CrossPromoShowcase::ShowGames() {
         return;
     }
     manager->LoadLocalData();
-    for (CrossPromoGameItem& game : manager->games()) {
-        try {
-            game.gamesIDData.isInstalled = UIIconCrossPromo::FindInstalledPackage(game.gamesIDData.bundleID).has_value();
-        } catch (const ph::AndroidError& e) {
-            ph::Log::line(std::string("### CROSSPROMO: the installed games could not be listed: ") + e.what());
-        }
-    }
+    markInstalledGames(*manager);
     std::vector<CrossPromoGameItem> games = manager->GetGamesList();
     for (size_t i = 0; i < icons.size() && i < games.size(); ++i)
         if (ph::alive(icons[i])) icons[i]->Show(games[i]);

@@ -12,6 +12,10 @@
 namespace Zephlo {
 
 class UIIconCrossPromo;
+class ParseManager;
+
+// Marks the games of the list found installed on the device.
+void markInstalledGames(ParseManager& manager);
 class UIBannerCrossPromo;
 
 class CrossPromoShowcase : public ph::Component {

@@ -26,21 +26,6 @@ void logLine(const std::string& text) { ph::Log::line("### CROSSPROMO: " + text)
 // Pictures made by loads get names of their own, counted over the run.
 unsigned g_picturesMade = 0;
 
-// A query-string value as it may stand in an address.
-std::string queryEscaped(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- UIClickable
@@ -295,24 +280,36 @@ void UIIconCrossPromo::StartPackage() {
 }
 
 void UIIconCrossPromo::clicked() {
+    // Launching another game leaves this one as a store page does: both wait
+    // for a passed grown-ups gate.
     try {
-        if (CheckPackageAppIsPresent(DataRef().gamesIDData.bundleID)) {
-            StartPackage();
-            return;
-        }
+        launchAfterGate_ = CheckPackageAppIsPresent(DataRef().gamesIDData.bundleID);
     } catch (const ph::AndroidError& e) {
-        logLine(std::string("the installed game could not be started: ") + e.what());
+        logLine(std::string("the installed games could not be listed: ") + e.what());
         return;
     }
-    if (!ph::Network::isReachable()) return;
+    if (!launchAfterGate_ && !ph::Network::isReachable()) return;
     if (openGate)
         openGate(*this);
     else
         logLine("no grown-ups gate to open for \"" + uniqueID + "\"");
 }
 
-void UIIconCrossPromo::OpenStoreLink() {
-    const GamesID& game = DataRef().gamesIDData;
+void UIIconCrossPromo::GatePassed() {
+    if (!std::exchange(launchAfterGate_, false)) {
+        OpenStoreLink();
+        return;
+    }
+    try {
+        StartPackage();
+    } catch (const ph::AndroidError& e) {
+        logLine(std::string("the installed game could not be started: ") + e.what());
+    }
+}
+
+void UIIconCrossPromo::OpenStoreLink() { OpenStoreLinkOf(DataRef().gamesIDData); }
+
+void UIIconCrossPromo::OpenStoreLinkOf(const GamesID& game) {
     ph::Log::line("storeURL: " + game.storeURL);
     if (game.storeURL.empty()) {
         ph::Log::line("appID: " + game.appID);
@@ -323,7 +320,7 @@ void UIIconCrossPromo::OpenStoreLink() {
     const std::string& marker = ph::BuildSettings::get().attributionLinkHostMarker;
     // An empty marker is in every address: it marks none.
     if (!marker.empty() && address.find(marker) != std::string::npos)
-        address += "?pid=" + queryEscaped(game.bundleID) + "&c=icon" + "&af_sub1=";
+        address += "?pid=" + ph::Network::percentEncoded(game.bundleID) + "&c=icon" + "&af_sub1=";
     ph::Browser::get().openURL(address);
 }
 

@@ -144,11 +144,17 @@ public:
     void Show(const CrossPromoGameItem& cm);
     void Reset();
     void OpenStoreLink();
+    // The store page of `game`: its store address (marked as coming from the
+    // game when it is a tracking link), else its app id's page.
+    static void OpenStoreLinkOf(const GamesID& game);
     bool CheckPackageAppIsPresent(const std::string& package);
     // The first installed package whose name contains `package`; none for an
     // empty one. Throws AndroidError when the packages cannot be listed.
     static std::optional<std::string> FindInstalledPackage(const std::string& package);
     void StartPackage();
+    // After a right answer of the gate: launches the game found installed
+    // when the icon was tapped, else opens its store page.
+    void GatePassed();
     void WasUpdated() {}
 
     bool CanBeUsed() const { return _canBeUsed; }
@@ -169,6 +175,7 @@ private:
     std::string devicePackageId;
     bool _canBeUsed = false;
     bool subscribed_ = false;
+    bool launchAfterGate_ = false;
 };
 
 class UIBannerCrossPromo : public UIPromoPicture {

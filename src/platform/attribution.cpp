@@ -51,7 +51,8 @@ void DesktopAttribution::loadConversionData(const std::string& callbackObject, c
 
 void DesktopAttribution::setCustomerUserId(const std::string& id) {
     customerUserId_ = id;
-    Log::line("### ATTRIBUTION: customer user id " + id);
+    // The id names the device: it stays out of the log.
+    Log::line(std::string("### ATTRIBUTION: customer user id ") + (id.empty() ? "empty" : "set"));
 }
 
 }  // namespace ph

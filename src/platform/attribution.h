@@ -7,7 +7,7 @@
 // configured: setConversionData(), or the file "attribution_conversion.json"
 // in the data directory. Configured data arrives at the end of the frame in
 // which it was asked for. Each call writes a "### ATTRIBUTION: " log line; the
-// developer key itself never appears in it.
+// developer key and the customer user id never appear in it.
 #pragma once
 
 #include <memory>

@@ -25,6 +25,7 @@ const FieldName kFields[] = {
     {"remarketing_conversion_id", &BuildSettings::remarketingConversionId},
     {"remarketing_bundle_id", &BuildSettings::remarketingBundleId},
     {"ad_conversion_base_address", &BuildSettings::adConversionBaseAddress},
+    {"sdk_channel", &BuildSettings::sdkChannel},
 };
 
 bool loadLocked(const std::string& path) {
@@ -57,6 +58,14 @@ bool loadLocked(const std::string& path) {
             continue;
         }
         g_settings.*f.member = it->get<std::string>();
+    }
+    if (auto it = j.find("sdk_channel_honor"); it != j.end()) {
+        if (it->is_boolean()) {
+            g_settings.sdkChannelHonor = it->get<bool>();
+        } else {
+            Log::line("### BUILD SETTINGS: \"sdk_channel_honor\" is not true or false; taken as false");
+            ok = false;
+        }
     }
     return ok;
 }

@@ -17,11 +17,15 @@ struct BuildSettings {
     std::string remarketingConversionId;    // "remarketing_conversion_id"
     std::string remarketingBundleId;        // "remarketing_bundle_id"
     std::string adConversionBaseAddress;    // "ad_conversion_base_address": scheme and host
+    // The publishing channel of the SDK by its member name ("Vivo"); empty
+    // leaves the channel the scene gives.
+    std::string sdkChannel;                 // "sdk_channel"
+    bool sdkChannelHonor = false;           // "sdk_channel_honor": the Honor variant of the Hw channel
 
     // Read from defaultPath() on first use.
     static const BuildSettings& get();
     // Replaces the settings with the file's; a missing or malformed file (or a
-    // field that is not a text) leaves the affected values empty, logs why and
+    // field of the wrong kind) leaves the affected values empty, logs why and
     // returns false.
     static bool load(const std::string& path);
     static void set(BuildSettings settings);

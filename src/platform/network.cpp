@@ -22,6 +22,21 @@ bool Network::isReachable() { return Settings::getInt(kReachableKey, 1) != 0; }
 
 void Network::setReachable(bool reachable) { Settings::setInt(kReachableKey, reachable ? 1 : 0); }
 
+std::string Network::percentEncoded(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' || c == '-' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 namespace {
 std::atomic<bool> g_waitForFetches{false};
 }

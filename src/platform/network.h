@@ -84,6 +84,10 @@ public:
     static bool isReachable();
     static void setReachable(bool reachable);
 
+    // `value` as it may stand in an address's query or path: every byte but
+    // letters, digits and "-._~" percent-encoded.
+    static std::string percentEncoded(const std::string& value);
+
     static std::shared_ptr<FetchJob> fetch(std::string url, std::function<void(FetchResult&&)> onDone,
                                            FetchLimits limits = {});
 

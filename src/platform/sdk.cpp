@@ -1,6 +1,8 @@
 #include "platform/sdk.h"
 #include "platform/service_slot.h"
 
+#include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -39,6 +41,35 @@ std::optional<SdkChannel> sdkChannelFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string sdkOutcomeName(SdkOutcome outcome) {
+    switch (outcome) {
+        case SdkOutcome::Granted: return "Granted";
+        case SdkOutcome::Refused: return "Refused";
+        case SdkOutcome::Failed: return "Failed";
+        case SdkOutcome::BoxOffered: return "BoxOffered";
+    }
+    return std::to_string(static_cast<int>(outcome));
+}
+
+namespace {
+std::mutex g_receiverLock;
+Sdk::ResultReceiver g_receiver;
+}  // namespace
+
+void Sdk::setResultReceiver(ResultReceiver receiver) {
+    std::lock_guard lock(g_receiverLock);
+    g_receiver = std::move(receiver);
+}
+
+void Sdk::deliver(const SdkResult& result) {
+    ResultReceiver receiver;
+    {
+        std::lock_guard lock(g_receiverLock);
+        receiver = g_receiver;
+    }
+    if (receiver) receiver(result);
+}
+
 Sdk& Sdk::get() { return ServiceSlot<Sdk, DesktopSdk>::get(); }
 
 void Sdk::install(std::unique_ptr<Sdk> sdk) { ServiceSlot<Sdk, DesktopSdk>::install(std::move(sdk)); }
@@ -49,8 +80,14 @@ std::string Sdk::toastText() {
 }
 
 void DesktopSdk::ShowInterstitialAd(const SdkArgs& args) { logList("ShowInterstitialAd", args); }
-void DesktopSdk::ShowRewardedVideoAd(const SdkArgs& args) { logList("ShowRewardedVideoAd", args); }
-void DesktopSdk::BaoXiang(const SdkArgs& args) { logList("BaoXiang", args); }
+void DesktopSdk::ShowRewardedVideoAd(const SdkArgs& args) {
+    logList("ShowRewardedVideoAd", args);
+    deliver({"ShowRewardedVideoAd", SdkOutcome::Granted});
+}
+void DesktopSdk::BaoXiang(const SdkArgs& args) {
+    logList("BaoXiang", args);
+    deliver({"BaoXiang", SdkOutcome::BoxOffered});
+}
 void DesktopSdk::PrivacyPolicy(const SdkArgs& args) { logList("PrivacyPolicy", args); }
 void DesktopSdk::ContactCustomerService(const SdkArgs& args) { logList("ContactCustomerService", args); }
 void DesktopSdk::MoreWonderful(const SdkArgs& args) { logList("MoreWonderful", args); }
@@ -88,6 +125,12 @@ std::optional<Toast> DesktopSdk::currentToast() const {
     Toast t = toast_;
     t.remaining = left;
     return t;
+}
+
+std::optional<std::string> DesktopSdk::testToolMessage() const {
+    const char* msg = std::getenv("PLAYHOUSE_SDK_TEST_TOOL");
+    if (!msg) return std::nullopt;
+    return std::string(msg);
 }
 
 }  // namespace ph

@@ -6,9 +6,12 @@
 // The desktop implementation shows no ads. It writes one debug-log line per
 // call, "### SDK " + the operation + its arguments as a JSON list, e.g.
 //   ### SDK ShowRewardedVideoAd [""]
-// and keeps the toast of Notify for the renderer to draw (toast()).
+// and keeps the toast of Notify for the renderer to draw (toast()). It
+// offers its treasure box at once and grants every rewarded video, so the
+// game's side of both can be played on a desktop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +46,21 @@ std::string sdkChannelName(SdkChannel channel);
 // A member name, exactly as written; nullopt for anything else.
 std::optional<SdkChannel> sdkChannelFromName(std::string_view name);
 
+// How the SDK answered a call. It may answer later and on its own thread;
+// the game ignores refusals and failures.
+enum class SdkOutcome : int {
+    Granted = 0,     // a rewarded video watched to its end
+    Refused = 1,     // skipped or closed early
+    Failed = 2,      // nothing to show, no network
+    BoxOffered = 3,  // the treasure box wants its panel shown
+};
+std::string sdkOutcomeName(SdkOutcome outcome);
+
+struct SdkResult {
+    std::string operation;  // "ShowRewardedVideoAd", "BaoXiang", ...
+    SdkOutcome outcome = SdkOutcome::Failed;
+};
+
 struct Toast {
     std::string text;
     float remaining = 0;        // seconds, real time
@@ -71,6 +89,15 @@ public:
     virtual void Notify(const std::string& text, float seconds) = 0;
     virtual void Notify(const std::string& text, Color background, float seconds) = 0;
     virtual std::optional<Toast> currentToast() const = 0;
+    // A message of the SDK's test tool for the channel holder, if it sent one.
+    virtual std::optional<std::string> testToolMessage() const { return std::nullopt; }
+
+    // Where answers go; one receiver, which any thread may reach. Without one
+    // an answer is only logged.
+    using ResultReceiver = std::function<void(const SdkResult&)>;
+    static void setResultReceiver(ResultReceiver receiver);
+    // Implementations (and tests standing in for the SDK) answer through here.
+    static void deliver(const SdkResult& result);
 
     // The implementation in use (the desktop one until another is installed).
     static Sdk& get();
@@ -97,6 +124,8 @@ public:
     void Notify(const std::string& text, float seconds) override;
     void Notify(const std::string& text, Color background, float seconds) override;
     std::optional<Toast> currentToast() const override;
+    // On a desktop the test tool's message is PLAYHOUSE_SDK_TEST_TOOL.
+    std::optional<std::string> testToolMessage() const override;
 
 private:
     Toast toast_;

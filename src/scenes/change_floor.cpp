@@ -39,7 +39,8 @@ void ChangeFloor::onUpdate() {
     MouseOver* over = alive(MouseOver::instance) ? MouseOver::instance : nullptr;
     const bool idle = !changing && !moving_;
 
-    if (Input::pointerPressed() && idle && CheckClick()) {
+    // Off while a screen over the house has switched pointer tracking off.
+    if (Input::pointerPressed() && idle && (!over || over->enabled()) && CheckClick()) {
         startChange(false);
         return;
     }

@@ -1,11 +1,13 @@
 #include "scenes/in_game_switch.h"
 
 #include "crosspromo/event_processor.h"
+#include "crosspromo/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/io/assets.h"
 #include "engine/scene/scene.h"
+#include "rewards/gift_screen.h"
 #include "scenes/in_game_ui.h"
 #include "services/ad_event_utils.h"
 
@@ -14,6 +16,7 @@ using namespace ph;
 namespace {
 constexpr const char* kMenuTemplate = "InGameMenu";
 constexpr const char* kHouseTemplate = "BackgroundImages";
+constexpr const char* kTankTemplate = "FishTankBG";
 
 bool haveTemplate(const char* name) { return Assets::exists(std::string("templates/") + name + ".json"); }
 
@@ -59,13 +62,29 @@ void InGameScenesSwitch::CloseInGameMenu() {
 }
 
 // The cross-promotion canvas that would be reset here is not part of the game yet.
-void InGameScenesSwitch::RefreshCrossPromo() {}
+void InGameScenesSwitch::RefreshCrossPromo() {
+    if (Zephlo::UICanvasMainScene* canvas = alive(Zephlo::UICanvasMainScene::Instance) ? Zephlo::UICanvasMainScene::Instance : nullptr)
+        canvas->Reset();
+}
 
 void InGameScenesSwitch::LoadGameBg() {
     destroy(world(), FishTankBG);
     destroy(world(), InGameMenu);
     Assets::unloadUnusedAssets();
     if (!alive(backgroundImages)) buildBackground();
+}
+
+// The tank's background goes under the gift screen, in place of the house's.
+void InGameScenesSwitch::LoadFishTankBG() {
+    dropBackground();
+    Assets::unloadUnusedAssets();
+    destroy(world(), FishTankBG);
+    if (!haveTemplate(kTankTemplate)) return;
+    FishTankBG = SceneLoader::instantiateTemplate(kTankTemplate);
+    if (FishTank* tank = alive(FishTank::instance) ? FishTank::instance : nullptr) {
+        FishTankBG->transform().setParent(&tank->transform(), false);
+        FishTankBG->transform().setLocalPosition({0, 0, 0});
+    }
 }
 
 void InGameScenesSwitch::ReloadGameBG() {
@@ -88,4 +107,5 @@ PH_COMPONENT(InGameScenesSwitch) {
     t.method("RefreshCrossPromo", &InGameScenesSwitch::RefreshCrossPromo);
     t.method("LoadGameBg", &InGameScenesSwitch::LoadGameBg);
     t.method("ReloadGameBG", &InGameScenesSwitch::ReloadGameBG);
+    t.method("LoadFishTankBG", &InGameScenesSwitch::LoadFishTankBG);
 }

@@ -20,6 +20,7 @@ public:
     void CloseInGameMenu();
     void RefreshCrossPromo();
     void LoadGameBg();
+    void LoadFishTankBG();
     void ReloadGameBG();
 
     ph::GameObject* inGameMenu() const { return InGameMenu; }

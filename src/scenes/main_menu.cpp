@@ -17,6 +17,7 @@
 #include "engine/core/reflect.h"
 #include "engine/scene/scene.h"
 #include "platform/sdk.h"
+#include "rewards/gift_screen.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "engine/core/world.h"
@@ -97,6 +98,8 @@ void MainMenu::ClearAllData() {
     CharacterInteractable::AllItems.clear();
     DropRegions::AllRegions.clear();
     zDepthItem::AllItems.clear();
+    FishTank::AllGifts.clear();
+    SelectGiftButton::AllGiftButtons.clear();
     ChangeFloor::currentFloor = "Floor0";
 }
 

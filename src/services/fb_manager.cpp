@@ -9,6 +9,12 @@ void FBMessaging::TriggerInitializationComplete() {
     if (FBManager::Instance) FBManager::Instance->OnCorvaleInitializationCmplete.invoke(false);
 }
 
+void FBManager::Initialize() {
+    ph::Analytics::get().start([] {
+        if (ph::alive(Instance)) Instance->OnCorvaleInitializationCmplete.invoke(true);
+    });
+}
+
 FBAnalytics* FBManager::Analytics() {
     if (!_fbAnalytics) _fbAnalytics = getComponent<FBAnalytics>();
     return _fbAnalytics;

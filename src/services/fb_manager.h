@@ -37,7 +37,9 @@ public:
     FBAnalytics* Analytics();
     FBMessaging* Messaging();
 
-    void Initialize() {}
+    // Starts the analytics and messaging service; when it is ready the
+    // subscribers of OnCorvaleInitializationCmplete are told (true).
+    void Initialize();
 
     void onCreate() override { Instance = this; }
     void onDestroy() override;

@@ -12,7 +12,7 @@
 #include "engine/ui/ui.h"
 
 #define PH_ENGINE_COMPONENTS(X)                                                                         \
-    X(Canvas) X(RectTransform) X(Image) X(Text) X(Button) X(EventSystem) X(RectMask2D) X(ScrollRect)     \
+    X(Canvas) X(RectTransform) X(Image) X(Text) X(Button) X(Slider) X(EventSystem) X(RectMask2D) X(ScrollRect)     \
     X(AudioSource) X(BoxCollider2D) X(CircleCollider2D) X(PolygonCollider2D) X(SpriteRenderer)          \
     X(ParticleSystem) X(Camera) X(Animator) X(Tweener)
 

@@ -252,6 +252,9 @@ struct TypeInfo {
     // Looks at a component once the document that holds it is built and its
     // references resolved; a non-empty answer is a load error for that object.
     std::function<std::string(const Component&)> setupRules;
+    // Objects carrying this type must have names no other such object of the
+    // same load has (the name keys something kept, for example).
+    bool uniqueNames = false;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
@@ -344,6 +347,11 @@ public:
     template <class F>
     TypeBuilder& setupRules(F fn) {
         info_.setupRules = [fn](const Component& c) { return std::string(fn(static_cast<const C&>(c))); };
+        return *this;
+    }
+    // Two objects of one load carrying this type may not share a name.
+    TypeBuilder& uniqueNames() {
+        info_.uniqueNames = true;
         return *this;
     }
     // Takes over the fields and operations of a registered base type.

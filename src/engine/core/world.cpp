@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -318,17 +319,20 @@ void World::beginStep(float dt) {
         liveDirty_ = false;
     }
 
-    // Fixed steps; a long stall runs at most a few so the game never spirals.
+    // Fixed steps, as many as the frame's time asks (the longest scripted
+    // frame is a second); a longer stall runs one second's worth and drops
+    // the rest, so the game never spirals.
     fixedAccumulator_ += Time::deltaTime;
+    const int most = Time::fixedDeltaTime > 0 ? static_cast<int>(std::ceil(1.0f / Time::fixedDeltaTime)) : 0;
     int steps = 0;
-    while (fixedAccumulator_ >= Time::fixedDeltaTime && steps < 5) {
+    while (steps < most && fixedAccumulator_ >= Time::fixedDeltaTime) {
         fixedAccumulator_ -= Time::fixedDeltaTime;
         ++steps;
         std::vector<Component*> snapshot = live_;
         for (Component* c : snapshot)
             if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) c->onFixedUpdate();
     }
-    if (steps == 5) fixedAccumulator_ = 0;
+    if (steps == most) fixedAccumulator_ = 0;
 
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->afterFixedSteps();
     runStarts();

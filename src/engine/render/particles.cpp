@@ -46,7 +46,7 @@ void ParticleSystem::emit(int count) {
         float angle = (direction + spreadOf(spread / 2)) * 3.14159265f / 180;
         float v = std::max(0.0f, speed + spreadOf(speedSpread));
         Particle p;
-        p.position = {origin.x + spreadOf(emitBox.x / 2), origin.y + spreadOf(emitBox.y / 2)};
+        p.position = {origin.x + offset.x + spreadOf(emitBox.x / 2), origin.y + offset.y + spreadOf(emitBox.y / 2)};
         p.velocity = {std::cos(angle) * v, std::sin(angle) * v};
         p.lifetime = std::max(0.05f, lifetime + spreadOf(lifetimeSpread));
         p.spin = spreadOf(spinSpread);
@@ -99,6 +99,7 @@ PH_COMPONENT(ParticleSystem) {
     t.field("spread", &ParticleSystem::spread);
     t.field("gravity", &ParticleSystem::gravity);
     t.field("emitBox", &ParticleSystem::emitBox);
+    t.field("offset", &ParticleSystem::offset);
     t.field("startSize", &ParticleSystem::startSize);
     t.field("endSize", &ParticleSystem::endSize);
     t.field("spinSpread", &ParticleSystem::spinSpread);

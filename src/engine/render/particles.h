@@ -40,6 +40,7 @@ public:
     float spread = 30;      // total cone angle in degrees
     Vec2 gravity{0, 0};     // units per second squared
     Vec2 emitBox{0, 0};     // size of the box particles start in, around the emitter
+    Vec2 offset{0, 0};      // where that box sits, from the emitter (foam on a head above the point it is put at)
     float startSize = 1, endSize = 1;  // picture scale over life
     float spinSpread = 0;   // +- degrees per second
     Color startColor{}, endColor{};

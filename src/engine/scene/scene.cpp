@@ -500,6 +500,20 @@ void checkBindings(Context& ctx) {
     }
 }
 
+// Objects whose type asks for unique names may not share one within a load.
+void checkUniqueNames(Context& ctx) {
+    std::map<std::pair<std::string, std::string>, const GameObject*> seen;  // (type, name) -> first holder
+    for (const BuiltComponent& b : ctx.components) {
+        if (!b.component->type().uniqueNames) continue;
+        const GameObject* holder = &b.component->gameObject();
+        auto [it, fresh] = seen.emplace(std::make_pair(b.component->typeName(), holder->name), holder);
+        if (!fresh && it->second != holder)
+            ctx.fail(b.file, &b.component->gameObject(), "name",
+                     "\"" + holder->name + "\" is also the name of \"" + ctx.world.pathOf(it->second) +
+                         "\"; objects with a " + b.component->typeName() + " need names of their own");
+    }
+}
+
 struct BuildOptions {
     std::string newName;                                  // for a copy
     const std::map<std::string, json>* prepared = nullptr;  // set: the documents were checked beforehand
@@ -542,6 +556,7 @@ std::vector<GameObject*> buildAll(const json& list, const std::string& label, Tr
         resolveAll(ctx);
         checkBindings(ctx);
         checkSetupRules(ctx);
+        checkUniqueNames(ctx);
     } catch (...) {
         for (auto it = ctx.created.rbegin(); it != ctx.created.rend(); ++it)
             if (alive(*it)) world.destroyImmediate(*it);

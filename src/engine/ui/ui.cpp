@@ -1,6 +1,7 @@
 #include "engine/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/render/camera.h"
@@ -162,11 +163,47 @@ std::vector<Graphic*> graphicsInDrawOrder() {
 // ---------------------------------------------------------------- button
 
 void Button::click() {
-    if (!interactable || !alive(target) || method.empty()) return;
-    if (argument.empty())
-        target->sendMessage(method);
-    else
-        target->sendMessage(method, Arg{argument});
+    if (!interactable) return;
+    if (alive(target) && !method.empty()) {
+        if (argument.empty())
+            target->sendMessage(method);
+        else
+            target->sendMessage(method, Arg{argument});
+    }
+    // A listener may add or remove listeners, or destroy the button's object.
+    auto snapshot = listeners_;
+    for (auto& [token, fn] : snapshot) {
+        bool still = false;
+        for (auto& l : listeners_) still = still || l.first == token;
+        if (still && fn) fn();
+    }
+}
+
+int Button::addListener(std::function<void()> fn) {
+    int token = nextListener_++;
+    listeners_.emplace_back(token, std::move(fn));
+    return token;
+}
+
+void Button::removeListener(int token) {
+    std::erase_if(listeners_, [token](const auto& l) { return l.first == token; });
+}
+
+// ---------------------------------------------------------------- slider
+
+void Slider::setMaxValue(float v) {
+    maxValue = v;
+    setValue(value_);
+}
+
+void Slider::setValue(float v) {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    value_ = std::isnan(v) ? lo : std::clamp(v, lo, hi);
+    if (!alive(fill)) return;
+    float share = hi > lo ? (value_ - lo) / (hi - lo) : 0.0f;
+    fill->pivot = {0, 0.5f};
+    fill->anchor = {0, 0.5f};
+    fill->size.x = width * share;
 }
 
 // ---------------------------------------------------------------- event system
@@ -266,6 +303,14 @@ PH_COMPONENT(Button) {
     t.field("pressedTint", &Button::pressedTint);
     t.binds([](const Button& b, BindingList& out) { out.push_back({"method", b.target, b.method}); });
     t.method("click", &Button::click);
+}
+
+PH_COMPONENT(Slider) {
+    t.field("minValue", &Slider::minValue);
+    t.field("maxValue", &Slider::maxValue);
+    t.field("fill", &Slider::fill);
+    t.field("width", &Slider::width);
+    t.readOnly("value", [](const Slider& s) { return s.value(); });
 }
 
 PH_COMPONENT(EventSystem) {}

@@ -8,6 +8,7 @@
 // screen, scaled to the real screen height.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,36 @@ public:
     void click();
     bool isPressed() const { return pressed_; }
     bool pressed_ = false;
+
+    // Listeners added by code hear every click, after `method`, in the order
+    // they were added. The token removes one again.
+    int addListener(std::function<void()> fn);
+    void removeListener(int token);
+    void removeAllListeners() { listeners_.clear(); }
+    size_t listenerCount() const { return listeners_.size(); }
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    int nextListener_ = 1;
+};
+
+// A bar between minValue and maxValue. `fill` (when set) is stretched from
+// the bar's left edge to the value's share of `width`.
+class Slider : public Component {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    RectTransform* fill = nullptr;
+    float width = 100;  // design pixels of a full bar
+
+    float value() const { return value_; }
+    // Kept between minValue and maxValue.
+    void setValue(float v);
+    void setMaxValue(float v);
+    void onEnable() override { setValue(value_); }
+
+private:
+    float value_ = 0;
 };
 
 class EventSystem : public Component {
