@@ -89,6 +89,6 @@ TEST_F(FamilyScenario, ThePickerTakesAPersonBackAndGivesThemOutAgain) {
     PlayResult back = play("wait 0.2\npress " + screen(kid) + "\nmove " + overPanel + " 0.5\nrelease\nwait 0.2\n" +
                            "press " + buttonPoint + "\nmove 900 500 0.4\n");
     ASSERT_EQ(back.exitCode, 0) << back.stderrText;
-    EXPECT_EQ(back.dump["held"]["character"], "Kid") << "the press brought the kid to the finger";
+    EXPECT_EQ(back.dump["held"]["character"], "Family/Kid") << "the press brought the kid to the finger";
     EXPECT_FALSE((*object(back.dump, "UI/Character Picker/Kid Button"))["activeSelf"].get<bool>());
 }

@@ -70,9 +70,9 @@ TEST_F(HousePlay, APersonLyingInBedIsPressedWhereTheLyingPictureIs) {
                         "\nmove 1780 100 0.2\nmove 966 100 0.2\nmove 966 262 0.2\nrelease\nwait 1.5\n";
     PlayResult lying = play(toBed);
     ASSERT_EQ(lying.exitCode, 0) << lying.stderrText;
-    const json& dad = in(lying.dump, "Dad");
+    const json& dad = in(lying.dump, "Family/Dad");
     ASSERT_EQ(dad["posture"], "Sleeping");
-    const json& picture = in(lying.dump, "Dad/Sleeping")["bounds"];
+    const json& picture = in(lying.dump, "Family/Dad/Sleeping")["bounds"];
     float camX = lying.dump["camera"]["position"][0].get<float>();
     auto onScreen = [&](Point p) {
         return std::to_string(std::lround(p.x - camX + 960)) + " " + std::to_string(std::lround(p.y + 540));
@@ -234,8 +234,8 @@ TEST_F(HousePlay, APersonTakenOutThroughThePickerLeavesTheRockingChair) {
 
     PlayResult out = play(rocking + pan + openPanel() + "tap " + kidButton + "\nwait 1.5\n");
     ASSERT_EQ(out.exitCode, 0) << out.stderrText;
-    const json* kid = object(out.dump, "Kid");
-    ASSERT_TRUE(kid) << "out of the chair, the kid belongs to no furniture";
+    const json* kid = object(out.dump, "Family/Kid");
+    ASSERT_TRUE(kid) << "out of the chair, the kid belongs to the family again and to no furniture";
     EXPECT_TRUE((*kid)["activeInHierarchy"].get<bool>());
     EXPECT_NEAR((*kid)["rotation"].get<float>(), 0, 0.01f);
 }
@@ -255,6 +255,26 @@ TEST_F(HousePlay, ATapOnTheFamilyButtonDrawnOverTheStairsIsTheButtonsAlone) {
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_FLOAT_EQ(r.dump["camera"]["position"][1].get<float>(), 0) << "the house stays on the ground floor";
     EXPECT_EQ(in(r.dump, "Living Room/Stairs Up")["fields"]["ChangeFloor"]["currentFloor"], "Floor0");
+}
+
+// The camera rises as soon as the stairs are pressed; lifting the finger
+// afterwards over the fish tank that has come under it is no tap on the tank.
+TEST_F(HousePlay, ATapOnTheStairsBesideTheFishTankGoesUpWithoutOpeningTheGiftScreen) {
+    // The whole floor in view: the camera only rises.
+    const std::string wide = "--screen 7680x1080";
+    PlayResult opened = play("wait 0.1\n", wide);
+    ASSERT_EQ(opened.exitCode, 0) << opened.stderrText;
+    const json& tank = in(opened.dump, "Living Room/Fish Tank")["collider"];
+    Point p = colliderCentre(in(opened.dump, "Living Room/Stairs Up"));
+    ASSERT_LT(p.y, tank["min"][1].get<float>()) << "pressed below the tank";
+    ASSERT_GT(p.x, tank["min"][0].get<float>());
+    ASSERT_LT(p.x, tank["max"][0].get<float>()) << "right under the tank";
+    float camX = opened.dump["camera"]["position"][0].get<float>();
+    std::string at = std::to_string(std::lround(p.x - camX + 3840)) + " " + std::to_string(std::lround(p.y + 540));
+    PlayResult r = play("press " + at + "\nframes 1\nrelease\nwait 2\n", wide);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FLOAT_EQ(r.dump["camera"]["position"][1].get<float>(), 1200) << "up on the stairs";
+    EXPECT_EQ(std::count(r.dump["log"].begin(), r.dump["log"].end(), "TankBounds"), 0) << "the gift screen stays shut";
 }
 
 TEST_F(HousePlay, TheTreatJarHandsOutAtMostEightTreatsAtOnce) {

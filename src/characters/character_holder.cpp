@@ -22,6 +22,8 @@ void CharacterHolder::onCreate() { instance = this; }
 // not: the panel always shows the whole family, lit for whoever can be taken
 // out. The copy takes no press; what lies behind it does.
 void CharacterHolder::onStart() {
+    homes.clear();
+    for (GameObject* person : Characters) homes.push_back(alive(person) ? person->transform().parent() : nullptr);
     for (GameObject* button : Buttons) {
         if (!alive(button) || button->transform().find(kShadeSuffix)) continue;
         Transform* parent = button->transform().parent();
@@ -120,18 +122,22 @@ bool CharacterHolder::seen(Character* c) const {
     return free >= 0.5f * whole;
 }
 
-// Out of the panel a person belongs to no seat or furniture any more.
-void CharacterHolder::takeOut(GameObject& g) {
-    g.setActive(true);
-    g.transform().setParent(nullptr);
-    g.transform().setRotation(0);
+// Out of the panel a person belongs to no seat or furniture any more, only
+// to the family again.
+void CharacterHolder::takeOut(int i) {
+    GameObject* g = personAt(i);
+    if (!g) return;
+    Transform* home = static_cast<size_t>(i) < homes.size() ? homes[static_cast<size_t>(i)] : nullptr;
+    g->setActive(true);
+    g->transform().setParent(alive(home) ? home : nullptr);
+    g->transform().setRotation(0);
 }
 
 void CharacterHolder::ShowCharacter(int i) {
     GameObject* g = personAt(i);
     if (!g) return;
     Character::current = nullptr;
-    takeOut(*g);
+    takeOut(i);
     if (Character* c = characterAt(i)) c->DragFromMenu();
 }
 
@@ -146,7 +152,7 @@ void CharacterHolder::ShowDad() {
 void CharacterHolder::FallIn(int i) {
     GameObject* g = personAt(i);
     if (!g) return;
-    takeOut(*g);
+    takeOut(i);
     Character* c = characterAt(i);
     if (!c) return;
     if (Character::current == c) Character::current = nullptr;

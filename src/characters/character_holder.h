@@ -40,7 +40,8 @@ private:
     int count() const;
     bool seen(Character* c) const;
     bool panelOnRight() const;
-    static void takeOut(ph::GameObject& g);
+    void takeOut(int i);
+    std::vector<ph::Transform*> homes;  // each person's parent when the house opened
     Character* lastFallen = nullptr;
     ph::GameObject* personAt(int i) const;
 };
