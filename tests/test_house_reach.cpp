@@ -33,7 +33,11 @@ bool drawnInFront(const json& a, const json& b) {
     return a["position"][2].get<float>() < b["position"][2].get<float>();
 }
 
+// A heart that pops up over a person and a blanket drawn over a sleeper are
+// meant to be in front.
 bool shown(const json& o) {
+    const std::string path = o["path"];
+    if (path.find("/Hearts/") != std::string::npos || o["name"] == "Blanket") return false;
     return o["activeInHierarchy"].get<bool>() && o.contains("sprite") && o["sprite"] != "" &&
            o["sprite"] != "common/region" && o["alpha"].get<float>() > 0.01f;
 }
@@ -143,6 +147,13 @@ protected:
         }
         return {(left + right) / 2, (lo + hi) / 2};
     }
+    // Furniture that takes a person over keeps them where it put them: their
+    // own place is their target, and they are at the place.
+    static bool putThere(const json& person, const json& place) {
+        const json& t = person["fields"]["Character"]["target"];
+        Point a = worldPosition(person), b = worldPosition(place);
+        return t == person["path"] && std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1;
+    }
     // Whether a press at p would meet something of the opening scene first.
     bool clear(Point p) {
         for (const json& o : opening["objects"]) {
@@ -230,12 +241,23 @@ TEST_F(HouseReach, APersonPutOnAnyPlaceIsTakenBackByAPressOnThemAndDrawnInFrontO
             SCOPED_TRACE(path);
             ++tried;
             std::string who = "Kid";
+            // The furniture a seat belongs to may have its own say: a bed
+            // seats whoever it does not take on its edge; a slide sends
+            // whoever is put on top down its chute.
+            const json* owner = object(opening, path.substr(0, path.rfind('/')));
+            const json* bed = owner && (*owner)["fields"].contains("Bed") ? &(*owner)["fields"]["Bed"] : nullptr;
+            bool slides = false;  // the slide's top is a seat of the garden's places, the slide beside it
+            for (const json& o : opening["objects"])
+                if (o["fields"].contains("Slide") && overlaps(o["bounds"], place["bounds"], 0)) slides = true;
             if (seat) {
                 const json& ages = place["fields"]["CharacterInteractable"]["SupportedAges"];
                 if (ages.empty()) continue;
                 // The smallest who may sit there, so no other place is reached on the way.
                 for (const char* age : {"Grownup", "Teen", "Kid", "Baby"})
-                    if (std::find(ages.begin(), ages.end(), age) != ages.end()) who = byAge.at(age);
+                    if (std::find(ages.begin(), ages.end(), age) != ages.end() &&
+                        (!bed || std::find((*bed)["SupportedAges"].begin(), (*bed)["SupportedAges"].end(), age) !=
+                                     (*bed)["SupportedAges"].end()))
+                        who = byAge.at(age);
             }
             // A place someone already stands on is tried with that person.
             Point loc = worldPosition(place);
@@ -260,7 +282,9 @@ TEST_F(HouseReach, APersonPutOnAnyPlaceIsTakenBackByAPressOnThemAndDrawnInFrontO
             Point p = worldPosition(place);
             // Held by the middle, the person's middle goes over the place (for a
             // spot on the floor, the feet on it).
-            Point to = seat ? p : Point{p.x, p.y + (grab.y - worldPosition(person).y)};
+            // A bed takes whoever's feet it holds: there the feet go over it.
+            bool byFeet = !seat || bed || place["fields"].contains("Bed");
+            Point to = byFeet ? Point{p.x, p.y + (grab.y - worldPosition(person).y)} : p;
             // A place beside another is reached from the side away from it.
             std::string put;
             PlayResult landed;
@@ -272,15 +296,16 @@ TEST_F(HouseReach, APersonPutOnAnyPlaceIsTakenBackByAPressOnThemAndDrawnInFrontO
                 body = named(landed.dump, who);
                 ASSERT_TRUE(body);
                 const json& t = (*body)["fields"]["Character"]["target"];
-                if (!seat || (t.is_string() && under(t.get<std::string>(), path))) break;
+                if (!seat || slides || (t.is_string() && under(t.get<std::string>(), path)) || putThere(*body, place))
+                    break;
             }
             std::string at = (*body)["path"];
             std::string posture = (*body)["posture"];
             std::string picture = at + "/" + posture;
-            if (seat) {
+            if (seat && !slides) {
                 const json& t = (*body)["fields"]["Character"]["target"];
                 std::string target = t.is_string() ? t.get<std::string>() : "nowhere";
-                EXPECT_TRUE(under(target, path) || target == path) << who << " went to " << target;
+                EXPECT_TRUE(under(target, path) || target == path || putThere(*body, place)) << who << " went to " << target;
             }
             // A seat's furniture is what the person was put on.
             std::string base = path.substr(0, path.rfind('/'));
