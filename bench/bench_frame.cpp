@@ -160,13 +160,15 @@ BENCHMARK(BM_DrawRawBlit)->Unit(benchmark::kMillisecond);
 void BM_LogicItems(benchmark::State& state) {
     World w;
     openKitchen(w);
-    GameObject* items = w.resolvePath("Kitchen/Items");
+    // The kitchen's things rest on its regions; each copy joins its original's.
     std::vector<GameObject*> originals;
-    for (Transform* c : items->transform().children()) originals.push_back(&c->gameObject());
+    for (DraggableItem* d : w.resolvePath("Kitchen")->getComponentsInChildren<DraggableItem>())
+        if (!d->transform().parent() || !d->transform().parent()->gameObject().getComponent<DraggableItem>())
+            originals.push_back(&d->gameObject());
     Random::seed(5);
     for (int copy = 1; copy < state.range(0); ++copy)
         for (GameObject* g : originals) {
-            GameObject* c = SceneLoader::instantiate(*g, &items->transform());
+            GameObject* c = SceneLoader::instantiate(*g, g->transform().parent());
             c->transform().setPosition({Random::range(-900.0f, 900.0f), Random::range(-450.0f, 350.0f)});
         }
     Input::beginFrame();

@@ -108,14 +108,17 @@ void describeGame() {
     // while the thing is still published as held, and only then do the held
     // item's and the held character's own release steps (100) clear it. The
     // picker's press and tap handling goes before the picker itself, which
-    // takes back a person let go over it. Furniture (50) takes a person let
-    // go over it after the props and hands and before that person's own
-    // release step. The camera pans after the things
-    // that may have claimed the pointer this frame.
+    // takes back a person let go over it. An item's pick-and-drop sounds
+    // listen before every prop, so a prop that takes or sends home the
+    // released item never hides the release from them. Furniture (50) takes a
+    // person let go over it after the props and hands and before that
+    // person's own release step. The camera pans after the things that may
+    // have claimed the pointer this frame.
     ph::setExecutionOrder({
         {"EventSystem", -1100},
         {"MouseOver", -1000},
         {"EventProcessor", -900},
+        {"ItemSounds", -20},
         {"PickerControls", -10},
         {"Bed", 50},
         {"Chair", 50},

@@ -41,6 +41,7 @@ protected:
     PlayResult play(const std::string& script, const std::string& extraArgs = "") {
         fs::path scriptFile = dir / "script.txt", dumpFile = dir / "dump.json", errFile = dir / "stderr.txt";
         std::ofstream(scriptFile) << script;
+        if (const char* keep = std::getenv("PLAYHOUSE_KEEP_SCRIPT")) std::ofstream(keep, std::ios::app) << script << "#----\n";
         std::string cmd = "'" + binary() + "' --script '" + scriptFile.string() + "' --dump '" + dumpFile.string() +
                           "' --data-dir '" + (dir / "data").string() + "' " +
                           (scene.empty() || extraArgs.find("--scene") != std::string::npos ? "" : "--scene " + scene + " ") + extraArgs + " 2>'" + errFile.string() + "'";

@@ -154,7 +154,7 @@ TEST_F(BathroomScenario, TheToiletTakesOnePieceAtATimeAndNothingWithItsLidShut) 
 
 TEST_F(BathroomScenario, AFreshRollRefillsTheEmptyRollOnlyAndAnotherAppearsOnTheShelf) {
     // The shelf shows a copy of the hidden fresh roll, and another once it is used.
-    const std::string fresh = "Bathroom/Props/Items/Fresh Rolls/Fresh Roll(Clone)";
+    const std::string fresh = "Bathroom/Wall Shelf/Shelf Top/Fresh Rolls/Fresh Roll(Clone)";
     auto pulls = [&](int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += "press " + middle(kRoll) + "\nmove 1000 150 0.2\nrelease\nwait 0.3\n";
@@ -262,7 +262,7 @@ TEST_F(BathroomScenario, ShampooFoamsTheHeadItIsHeldAtAndTheToothbrushBrushesAMo
     const json* mom = object(placed.dump, "Family/Mom");
     ASSERT_TRUE(mouth && mom);
     Point m = positionOf(*mouth);
-    const std::string shampoo = "Bathroom/Props/Items/Shampoo", brush = "Bathroom/Props/Items/Toothbrush";
+    const std::string shampoo = "Bathroom/Props/Items/Shampoo", brush = "Bathroom/Wall Shelf/Shelf Top/Toothbrush";
 
     PlayResult r =
         run(bringIn("Mom", spot) + "wait 1.5\npress " + middle(shampoo) + "\nmove " + screen(m) +
@@ -343,8 +343,8 @@ TEST_F(BathroomScenario, APressOnTheMiddleOfEachPropTakesThatProp) {
     // the region it rests on.
     for (const char* path : {"Bathroom/Toilet", "Bathroom/Props/Paper Roll", "Bathroom/Props/Potty",
                              "Bathroom/Props/Shower", "Bathroom/Sink/Tap", "Bathroom/Bathtub/Tub Tap",
-                             "Bathroom/Props/Items/Shampoo", "Bathroom/Props/Items/Toothbrush",
-                             "Bathroom/Props/Items/Tooth Mug", "Bathroom/Props/Items/Fresh Rolls/Fresh Roll(Clone)"}) {
+                             "Bathroom/Props/Items/Shampoo", "Bathroom/Wall Shelf/Shelf Top/Toothbrush",
+                             "Bathroom/Props/Items/Tooth Mug", "Bathroom/Wall Shelf/Shelf Top/Fresh Rolls/Fresh Roll(Clone)"}) {
         PlayResult r = run("press " + pressPoint(path) + "\nwait 0.1\n");
         ASSERT_EQ(r.exitCode, 0) << r.stderrText;
         const json* camera = object(r.dump, "Main Camera");
@@ -359,8 +359,8 @@ TEST_F(BathroomScenario, APressOnTheMiddleOfEachPropTakesThatProp) {
     for (const auto& [item, region] : std::vector<std::pair<std::string, std::string>>{
              {"Bathroom/Props/Items/Shampoo", "Bathroom/Bathtub/Tub Rim"},
              {"Bathroom/Props/Items/Tooth Mug", "Bathroom/Bathtub/Tub Rim"},
-             {"Bathroom/Props/Items/Toothbrush", "Bathroom/Wall Shelf/Shelf Top"},
-             {"Bathroom/Props/Items/Fresh Rolls/Fresh Roll(Clone)", "Bathroom/Wall Shelf/Shelf Top"}})
+             {"Bathroom/Wall Shelf/Shelf Top/Toothbrush", "Bathroom/Wall Shelf/Shelf Top"},
+             {"Bathroom/Wall Shelf/Shelf Top/Fresh Rolls/Fresh Roll(Clone)", "Bathroom/Wall Shelf/Shelf Top"}})
         EXPECT_GT(at(item)["sortingOrder"].get<int>(), at(region)["sortingOrder"].get<int>()) << item;
     EXPECT_GE(at("Bathroom/Bathtub/Tub Rim")["sortingOrder"].get<int>(),
               at("Bathroom/Bathtub/Tub Front")["sortingOrder"].get<int>())

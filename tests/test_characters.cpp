@@ -33,7 +33,8 @@ TEST_F(FamilyTest, CarriedOverEmptyFloorAPersonStandsWithTheFeetOnTheRegion) {
     EXPECT_EQ(dad->grabOffset(), (Vec3{0, 200, 0}));
 
     drag({0, -100}, {300, 100});
-    EXPECT_TRUE(near(xy(dad->transform()), {300, -100})) << "the pointer less the grab offset";
+    EXPECT_LT(distance(dad->transform().transformPoint(dad->grabOffset().xy()), {300, 100}), 1.0f)
+        << "the grab point stays under the finger while the body grows (a frame's growth behind)";
     EXPECT_EQ(dad->target, dad->floorTarget());
     EXPECT_EQ(dad->floorTarget()->position().y, -300);
     EXPECT_EQ(order(&dad->Standing->gameObject()), 10)

@@ -1,5 +1,6 @@
 // Panning the play camera: the narrowed limits, dragging the background,
 // the glide after a release and edge scrolling while something is held.
+#include <algorithm>
 #include <cmath>
 
 #include "interaction_fixture.h"
@@ -57,7 +58,8 @@ TEST_P(NarrowingTest, LimitsShrinkByHalfAViewAndHoldTheCamera) {
     DragCamera* d = pan(c.left, c.right);
     EXPECT_FLOAT_EQ(d->outerLeft, c.wantLeft);
     EXPECT_FLOAT_EQ(d->outerRight, c.wantRight);
-    EXPECT_EQ(cameraObject->transform().position(), Vec3(0.5f, 0.25f, -10)) << "measured away, then put back";
+    EXPECT_EQ(cameraObject->transform().position(), Vec3(std::clamp(0.5f, c.wantLeft, c.wantRight), 0.25f, -10))
+        << "measured away, then put back within the limits";
 
     // Switched off and on again (a menu opening): not narrowed a second time.
     d->setEnabled(false);

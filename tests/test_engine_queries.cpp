@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/camera.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/physics/physics.h"
 #include "engine/core/reflect.h"
-#include "engine/ui/ui.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/ui.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -214,6 +215,48 @@ TEST_F(EngineQueries, MovedColliderIsFoundOnlyAtItsNewPlace) {
         EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(oldPlace), IsEmpty());
         for (ph::GameObject* g : std::vector<ph::GameObject*>(world.roots())) world.destroyImmediate(g);
     }
+}
+
+TEST_F(EngineQueries, HiddenCollidersAreNeitherHitNorKeptAfterTheyMove) {
+    ph::BoxCollider2D* hidden = box("Hidden", {0, 0}, {10, 10});
+    ph::BoxCollider2D* off = box("Switched Off", {0, 0}, {10, 10});
+    hidden->gameObject().setActive(false);
+    off->setEnabled(false);
+    // Moving them while hidden must not file them where queries look.
+    hidden->transform().setPosition({3, 3, 0});
+    off->transform().setPosition({3, 3, 0});
+    EXPECT_THAT(namesAt({3, 3}, ph::Layers::AllMask), IsEmpty());
+    ph::Bounds around{{0, 0}, {6, 6}, true};
+    EXPECT_THAT(ph::Physics2D::of(world).overlapBounds(around, ph::Layers::AllMask), IsEmpty());
+    // Gone while hidden, they leave nothing behind for the next query to read.
+    world.destroyImmediate(&hidden->gameObject());
+    world.destroyImmediate(&off->gameObject());
+    box("Shown", {3, 3}, {10, 10});
+    EXPECT_EQ(namesAt({3, 3}, ph::Layers::AllMask), std::vector<std::string>{"Shown"});
+    ph::Physics2D::of(world).updateTriggers();
+}
+
+TEST_F(EngineQueries, PointQueryAnswersFrontToBackAsDrawn) {
+    struct Drawn {
+        const char* name;
+        const char* layer;
+        int order;
+        float z;
+    } added[] = {
+        // Added in this order; the answer follows the picture, not the order.
+        {"Front Layer", "Foreground", 0, 0}, {"High Order", "Default", 9, 5}, {"Near", "Default", 3, -1},
+        {"Earlier Tie", "Default", 3, 0},    {"Later Tie", "Default", 3, 0},  {"Bare", nullptr, 0, 0},
+    };
+    for (const Drawn& d : added) {
+        ph::BoxCollider2D* b = box(d.name, {0, 0}, {10, 10});
+        b->transform().setPosition({0, 0, d.z});
+        if (!d.layer) continue;
+        auto* s = b->gameObject().addComponent<ph::SpriteRenderer>();
+        s->sortingLayer = d.layer;
+        s->sortingOrder = d.order;
+    }
+    EXPECT_THAT(namesAt({1, 1}), ElementsAre("Front Layer", "High Order", "Near", "Later Tie", "Earlier Tie", "Bare"));
+    EXPECT_EQ(ph::Physics2D::of(world).raycast({1, 1}, {0, 0}).collider->name(), "Front Layer");
 }
 
 TEST_F(EngineQueries, AColliderMovedWhileSwitchedOffStaysOutOfQueriesAndLeavesNoTrace) {

@@ -1,48 +1,11 @@
 // The family in the real house, driven through the game binary's script runner.
 // Points are taken from a first dump of the opening scene, so the tests follow
 // the scene's layout and pictures rather than fixed pixels.
-#include <cmath>
-#include <sstream>
-
-#include "scenario_fixture.h"
+#include "house_scenario.h"
 
 namespace {
-
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point worldPosition(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point colliderCentre(const json& o) {
-    return {(o["collider"]["min"][0].get<float>() + o["collider"]["max"][0].get<float>()) / 2,
-            (o["collider"]["min"][1].get<float>() + o["collider"]["max"][1].get<float>()) / 2};
-}
-
-class FamilyScenario : public Scenario {
-protected:
-    void SetUp() override {
-        PlayResult r = play("wait 0.1\n");
-        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-        opening = r.dump;
-        cameraX = opening["camera"]["position"][0].get<float>();
-    }
-    const json& at(const std::string& path) {
-        const json* o = object(opening, path);
-        if (!o) ADD_FAILURE() << "no " << path << " in the opening scene";
-        static const json none = {{"position", {0, 0, 0}}, {"collider", {{"min", {0, 0}}, {"max", {0, 0}}}}};
-        return o ? *o : none;
-    }
-    // A screen point of the 1920x1080 headless screen for a world point.
-    std::string screen(Point p) const {
-        std::ostringstream s;
-        s << std::lround(p.x - cameraX + 960) << " " << std::lround(p.y + 540);
-        return s.str();
-    }
-
-    json opening;
-    float cameraX = 0;
-};
-
+using namespace scenario;
+class FamilyScenario : public HouseScenario {};
 }  // namespace
 
 TEST_F(FamilyScenario, APersonCarriedToAChairEndsSittingThere) {
@@ -79,7 +42,7 @@ TEST_F(FamilyScenario, APersonLetGoOverEmptyFloorStandsWithTheFeetOnTheFloor) {
 }
 
 TEST_F(FamilyScenario, AnAppleHeldToAMouthIsEatenBiteByBite) {
-    const json& apple = at("Kitchen/Items/Plate/Apple");
+    const json& apple = at("Kitchen/Table/Table Top/Plate/Apple");
     Point home = worldPosition(apple);
     Point picture{(apple["bounds"]["min"][0].get<float>() + apple["bounds"]["max"][0].get<float>()) / 2,
                   (apple["bounds"]["min"][1].get<float>() + apple["bounds"]["max"][1].get<float>()) / 2};
@@ -97,9 +60,9 @@ TEST_F(FamilyScenario, AnAppleHeldToAMouthIsEatenBiteByBite) {
     const json* mid = named(bitten, "Apple");
     ASSERT_TRUE(mid);
     EXPECT_EQ((*mid)["sprite"], "kitchen/apple_core") << "three bites in one and a half seconds";
-    EXPECT_EQ(bitten["held"]["item"], "Kitchen/Items/Plate/Apple") << "still held by the finger";
+    EXPECT_EQ(bitten["held"]["item"], "Kitchen/Table/Table Top/Plate/Apple") << "still held by the finger";
 
-    const json* eaten = object(r.dump, "Kitchen/Items/Plate/Apple");
+    const json* eaten = object(r.dump, "Kitchen/Table/Table Top/Plate/Apple");
     ASSERT_TRUE(eaten) << "finished, it went home to the plate";
     EXPECT_NEAR(worldPosition(*eaten).x, home.x, 0.01f);
     EXPECT_NEAR(worldPosition(*eaten).y, home.y, 0.01f);
@@ -126,6 +89,6 @@ TEST_F(FamilyScenario, ThePickerTakesAPersonBackAndGivesThemOutAgain) {
     PlayResult back = play("wait 0.2\npress " + screen(kid) + "\nmove " + overPanel + " 0.5\nrelease\nwait 0.2\n" +
                            "press " + buttonPoint + "\nmove 900 500 0.4\n");
     ASSERT_EQ(back.exitCode, 0) << back.stderrText;
-    EXPECT_EQ(back.dump["held"]["character"], "Kid") << "the press brought the kid to the finger";
+    EXPECT_EQ(back.dump["held"]["character"], "Family/Kid") << "the press brought the kid to the finger";
     EXPECT_FALSE((*object(back.dump, "UI/Character Picker/Kid Button"))["activeSelf"].get<bool>());
 }

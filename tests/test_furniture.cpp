@@ -225,6 +225,9 @@ protected:
         ph::GameObject* g = world.createObject(name, nullptr, true);
         g->transform().setPosition(feet);
         picture(g, sprite, order);
+        // As in the house: the area that takes people lies off the hit-tested
+        // layers, so a press on a person standing on it lifts the person.
+        g->layer = ph::Layers::nameToLayer("Drop");
         auto* box = g->addComponent<ph::BoxCollider2D>();
         box->size = size;
         box->offset = {0, size.y / 2};
@@ -308,6 +311,9 @@ TEST_F(FurnitureTest, ATrampolineWithoutItsHeightOrAPersonWithoutFeetBouncesNoOn
     frames(30);
     EXPECT_EQ(logged("Trampoline Trampoline: Teen has no \"Legs\""), 1);
     EXPECT_TRUE(with->bouncers().empty());
+    // Out of the way: standing over the kid, the teen would take the press.
+    world.destroy(&noFeet->gameObject());
+    frames(1);
 
     carryTo(kid, {1180, -250});
     frames(3);

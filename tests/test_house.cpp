@@ -85,7 +85,7 @@ TEST_F(Scenario, ACupAndAPersonCarriedOntoTheStairsArriveUpstairs) {
         std::string press;  // screen point in the kitchen at the start
         std::string held;   // the dump's name for what is held
     };
-    for (const Case& c : {Case{"cup", "1160 830", "Kitchen/Items/Cup"}, Case{"person", "1600 300", "Dad"}}) {
+    for (const Case& c : {Case{"cup", "1160 830", "Kitchen/Shelf/Shelf Top/Cup"}, Case{"person", "1600 300", "Dad"}}) {
         PlayResult r = play(kPanelAway + "press " + c.press + "\n" + kCarryOverStairs + "dump " + (dir / "held.json").string() +
                             "\nrelease\nwait 1.5\n");
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.stderrText;

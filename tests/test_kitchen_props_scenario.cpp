@@ -219,7 +219,7 @@ wait 1
 
     EXPECT_EQ(played(r.dump, "coffee_brew"), 1) << "a full cup is not filled again";
     EXPECT_GE(played(r.dump, "sip_1"), 1);
-    cup = object(r.dump, "Kitchen/Items/Cup");
+    cup = object(r.dump, "Kitchen/Shelf/Shelf Top/Cup");
     ASSERT_TRUE(cup) << "drunk, the cup went home";
     EXPECT_EQ((*cup)["fields"]["MultiItemStates"]["currentState"], "Empty");
     EXPECT_THAT((*cup)["fields"]["TagManager"]["tags"], Contains("Empty"));

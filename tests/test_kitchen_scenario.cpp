@@ -1,5 +1,6 @@
 // The real kitchen, driven through the game binary's script runner.
 #include <gmock/gmock.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "scenario_fixture.h"
@@ -24,7 +25,13 @@ wait 1.5
     EXPECT_FLOAT_EQ((*first)["position"][1].get<float>(), (*floor)["position"][1].get<float>());
     EXPECT_FLOAT_EQ((*second)["position"][1].get<float>(), (*floor)["position"][1].get<float>());
     // Each lands one above the highest sprite already on the region.
-    EXPECT_EQ((*first)["sortingOrder"], (*floor)["sortingOrder"].get<int>() + 1);
+    int highest = (*floor)["sortingOrder"].get<int>();
+    for (const json& o : r.dump["objects"]) {
+        std::string path = o["path"];
+        if (path.rfind("Kitchen/Floor Front/", 0) == 0 && path.find("/Cup") == std::string::npos && o.contains("sortingOrder"))
+            highest = std::max(highest, o["sortingOrder"].get<int>());
+    }
+    EXPECT_EQ((*first)["sortingOrder"], highest + 1);
     EXPECT_EQ((*second)["sortingOrder"], (*first)["sortingOrder"].get<int>() + 1);
     EXPECT_TRUE(r.dump["held"]["item"].is_null());
 }
@@ -32,8 +39,8 @@ wait 1.5
 TEST_F(Scenario, HeldCupIsShownInTheDumpWhileCarried) {
     PlayResult r = play("wait 0.1\npress 1160 830\nmove 960 540 0.3\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(r.dump["held"]["item"], "Kitchen/Items/Cup");
-    const json* cup = object(r.dump, "Kitchen/Items/Cup");
+    EXPECT_EQ(r.dump["held"]["item"], "Kitchen/Shelf/Shelf Top/Cup");
+    const json* cup = object(r.dump, "Kitchen/Shelf/Shelf Top/Cup");
     ASSERT_TRUE(cup);
     EXPECT_EQ((*cup)["sortingOrder"], 300);
     EXPECT_GT((*cup)["position"][1].get<float>(), 0.0f) << "lifted above the finger";
@@ -43,10 +50,10 @@ TEST_F(Scenario, APressOnTheLadenPlateTakesItsAppleWhichTheFruitBowlAccepts) {
     // The plate's bare left end: the plate gives up its first food instead.
     PlayResult r = play("wait 0.1\npress 265 500\nmove 1080 575 0.6\nrelease\nwait 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    const json* apple = object(r.dump, "Kitchen/Fruit Bowl/Apple");
+    const json* apple = object(r.dump, "Kitchen/Counter/Counter Top/Fruit Bowl/Apple");
     ASSERT_TRUE(apple) << "released over the bowl, the apple went into it";
     EXPECT_FLOAT_EQ((*apple)["position"][1].get<float>(), 52.0f) << "resting on the bowl's drop line";
-    EXPECT_TRUE(object(r.dump, "Kitchen/Items/Plate/Sandwich")) << "the sandwich stays on the plate";
+    EXPECT_TRUE(object(r.dump, "Kitchen/Table/Table Top/Plate/Sandwich")) << "the sandwich stays on the plate";
 }
 
 TEST_F(Scenario, BadInputExitsWithItsCodeAndNamesTheProblem) {
@@ -84,7 +91,7 @@ screenshot DIR/shot.png
     PlayResult r = play(script);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     json filled = json::parse(std::ifstream(dir / "filled.json"));
-    const json* cup = object(filled, "Kitchen/Items/Cup");
+    const json* cup = object(filled, "Kitchen/Shelf/Shelf Top/Cup");
     ASSERT_NE(cup, nullptr);
     EXPECT_EQ((*cup)["fields"]["MultiItemStates"]["currentState"], "Water");
     EXPECT_EQ((*cup)["fields"]["SpriteRenderer"]["sprite"], "kitchen/cup_water");

@@ -370,7 +370,7 @@ TEST_F(Scenario, FromTheMainMenuThePlayButtonOpensTheHouseAndTheBackKeyLeadsOut)
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     json inPlay = json::parse(std::ifstream(dir / "play.json"));
     EXPECT_EQ(inPlay["scene"], "GamePlay");
-    EXPECT_TRUE(object(inPlay, "Kitchen/Items/Cup")) << "the house, built from the prepared scene";
+    EXPECT_TRUE(object(inPlay, "Kitchen/Shelf/Shelf Top/Cup")) << "the house, built from the prepared scene";
     EXPECT_TRUE(object(inPlay, "BackButton")) << "the back key came along";
     json inGame = json::parse(std::ifstream(dir / "ingame.json"));
     EXPECT_FALSE(inGame["quit"].get<bool>());

@@ -81,7 +81,7 @@ TEST_F(Scenario, TheSameScriptGivesTheSameDumpsHoweverFastTheMachine) {
     EXPECT_FLOAT_EQ(menuProgress(menu), 0.9f);
     EXPECT_EQ(house["scene"], "GamePlay");
     // An item's look and an animator's state are in the dump.
-    const json* cup = dumpObject(house, "Kitchen/Items/Cup");
+    const json* cup = dumpObject(house, "Kitchen/Shelf/Shelf Top/Cup");
     const json* rocker = dumpObject(house, "Living Room/Places/Rocking Chair/Rocker");
     ASSERT_TRUE(cup && rocker);
     EXPECT_EQ((*cup)["state"], "Empty");

@@ -173,15 +173,23 @@ def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=
         "layer": "Furniture",
         "components": [
             {"type": "SpriteRenderer", "sprite": f"{art}/{picture}", "sortingOrder": 0},
-            {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]},
         ],
         "children": seats + [sound("Sound", [clip])],
     }
+    doc["children"].insert(0, area(w, h))
     if title in BEDS:
         bed_parts(doc, BEDS[title], places[0])
     if title in CHAIRS:
-        doc["components"].append({"type": "Chair", "target": f"./{places[0]}"})
+        doc["components"].append({"type": "Chair", "collider2d": "./Area", "target": f"./{places[0]}"})
     return doc
+
+
+def area(w, h):
+    """The area in which a person let go counts as put on the furniture. It
+    sits on the drop layer, which the hit test skips, so presses reach what
+    stands in front of the furniture and the background pans across it."""
+    return {"name": "Area", "layer": "Drop", "components": [
+        {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]}]}
 
 
 def bed_parts(doc, bed, spot):
@@ -189,7 +197,7 @@ def bed_parts(doc, bed, spot):
     picture, corner = bed["blanket"]
     edges = [f"Edge {i + 1}" for i in range(len(bed["edges"]))]
     doc["components"].append(
-        {"type": "Bed", "target": f"./{spot}", "blanked": "./Blanket", "bedCollider": ".",
+        {"type": "Bed", "target": f"./{spot}", "blanked": "./Blanket", "bedCollider": "./Area",
          "sound": "./Sound", "SnoringSound": "./Snoring", "sittingPositions": [f"./{e}" for e in edges],
          "SupportedAges": bed["ages"]})
     doc["children"] += [
@@ -211,7 +219,6 @@ def rocking_chair(anchors):
             {"name": "Rocker", "layer": "Furniture",
              "components": [
                  {"type": "SpriteRenderer", "sprite": "kitchen/rocking_chair", "sortingOrder": 0},
-                 {"type": "BoxCollider2D", "size": [w, h], "offset": [0, round(h / 2, 1)]},
                  {"type": "Animator", "defaultState": "Still", "states": [
                      {"name": "Rocking", "length": 2.4, "loop": True, "tracks": [
                          {"path": "", "property": "rotation",
@@ -219,6 +226,7 @@ def rocking_chair(anchors):
                      {"name": "Still", "length": 0.5, "tracks": [
                          {"path": "", "property": "rotation", "keys": [[0, 0]]}]}]}],
              "children": [
+                 area(w, h),
                  {"name": "Seat", "position": point(entry, "Seat", "rocking_chair"),
                   "components": [
                       {"type": "SpriteRenderer", "sprite": "common/region", "sortingOrder": 0},

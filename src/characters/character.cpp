@@ -80,6 +80,13 @@ void Character::onCreate() {
     Characters.push_back(this);
     hands = gameObject().getComponentsInChildren<Hands>();
     collider = getComponent<BoxCollider2D>();
+    Bounds r = postureRect(Standing);
+    if (collider && r.valid && r.size().x > 0 && r.size().y > 0) {
+        Bounds c = collider->localBounds();
+        colliderSize_ = {c.size().x / r.size().x, c.size().y / r.size().y};
+        colliderCentre_ = {(c.center().x - r.min.x) / r.size().x, (c.center().y - r.min.y) / r.size().y};
+        colliderShaped_ = true;
+    }
 }
 
 void Character::onEnable() { startRoutine("moveToDestination", moveToDestination()); }
@@ -146,6 +153,7 @@ void Character::release() {
             owner->PlaySound();
     }
     if (wasHeld && alive(target)) landing = true;
+    if (wasHeld) fitCollider(currentState);
     current = nullptr;
     targetScale = {1, 1, 1};
 }
@@ -154,7 +162,10 @@ void Character::carry() {
     if (!dragging) return;
     Vec2 p = Zephlo::Utilities::MousePosition();
     Vec3 own = transform().position();
-    transform().setPosition({p.x - clickPos.x, p.y - clickPos.y, own.z});
+    // The grab point stays under the finger as the person grows in the hand:
+    // the offset is the grab point's place on the body, scaled as the body is.
+    Vec2 held = transform().transformPoint(clickPos.xy()) - own.xy();
+    transform().setPosition({p.x - held.x, p.y - held.y, own.z});
     int order = sortingOrder;
     bool matched = false;
     for (CharacterInteractable* place : CharacterInteractable::AllItems) {
@@ -185,7 +196,11 @@ void Character::carry() {
 void Character::placeFloorTarget(Transform& region) {
     if (!alive(FloatingTarget)) FloatingTarget = &world().createObject(name() + " Floor Target")->transform();
     Vec3 own = transform().position();
-    FloatingTarget->setPosition({own.x - legsPos.x, region.position().y - legsPos.y, own.z});
+    float x = own.x - legsPos.x;
+    // The whole standing picture, at full size, comes to rest on the region,
+    // not half beyond its end.
+    if (Bounds r = postureRect(Standing); r.valid) x = DropRegions::keepInside(region, x, r.min.x, r.max.x);
+    FloatingTarget->setPosition({x, region.position().y - legsPos.y, own.z});
 }
 
 // ---------------------------------------------------------------- postures
@@ -220,6 +235,34 @@ void Character::setPosture(Transform* anchor) {
         }
     }
     SetSortingOrder(remembered);
+    // Carried, a person keeps the standing shape, so the places it is held
+    // over do not change with the posture they ask for.
+    fitCollider(dragging ? Standing : anchor);
+}
+
+// A posture picture's rectangle in the character's own space.
+Bounds Character::postureRect(Transform* anchor) const {
+    Bounds out;
+    SpriteRenderer* image = rendererOf(anchor);
+    const Sprite* picture = image ? image->picture() : nullptr;
+    if (!picture) return out;
+    for (Vec2 corner : {picture->localMin(), picture->localMax()})
+        out.encapsulate(transform().inverseTransformPoint(image->transform().transformPoint(corner)));
+    return out;
+}
+
+// A lying or sitting person is pressed where the picture is, not where the
+// standing shape was.
+void Character::fitCollider(Transform* anchor) {
+    Bounds r = postureRect(anchor);
+    if (!colliderShaped_ || !collider || !r.valid) return;
+    Vec2 size = r.size();
+    Vec2 newSize{colliderSize_.x * size.x, colliderSize_.y * size.y};
+    Vec2 newOffset{r.min.x + colliderCentre_.x * size.x, r.min.y + colliderCentre_.y * size.y};
+    if (newSize == collider->size && newOffset == collider->offset) return;
+    collider->size = newSize;
+    collider->offset = newOffset;
+    collider->refresh();
 }
 
 void Character::SetSortingOrder(int n) {
@@ -253,8 +296,24 @@ void Character::SortCharacter() {
         Bounds mb = mine->bounds(), tb = theirs->bounds();
         if (!mb.intersects(tb)) continue;
         int a = other->GetSortingOrder();
-        if (mb.min.y <= tb.min.y && GetSortingOrder() < a) SetSortingOrder(a + 1);
+        if (mb.min.y <= tb.min.y && GetSortingOrder() < a) {
+            // Never over the furniture this person stands behind.
+            int order = std::min(a + 1, behindCap());
+            if (order > GetSortingOrder()) SetSortingOrder(order);
+        }
     }
+}
+
+// One below the lowest furniture this person stands behind (a table they
+// stand at), or no limit.
+int Character::behindCap() const {
+    int cap = INT_MAX;
+    if (!alive(currentState)) return cap;
+    for (zDepthItem* f : zDepthItem::AllItems) {
+        if (!alive(f) || !f->gameObject().activeInHierarchy() || !f->IsOver(*currentState)) continue;
+        if (auto* s = f->getComponent<SpriteRenderer>()) cap = std::min(cap, s->sortingOrder - 1);
+    }
+    return cap;
 }
 
 // Once a let-go character has arrived, whoever of two overlapping people

@@ -81,6 +81,9 @@ private:
     void carry();
     void placeFloorTarget(ph::Transform& region);
     void sortAfterLanding();
+    int behindCap() const;
+    ph::Bounds postureRect(ph::Transform* anchor) const;
+    void fitCollider(ph::Transform* anchor);
 
     ph::Vec3 clickPos{};
     bool dragging = false;
@@ -89,6 +92,10 @@ private:
     ph::Vec3 legsPos{};
     ph::Vec3 targetScale{1, 1, 1};
     bool landing = false;  // let go with a target: sort once it has arrived
+    // The collider as fractions of the standing picture (size, then centre
+    // from the picture's lower-left corner), kept for the other postures.
+    ph::Vec2 colliderSize_{}, colliderCentre_{};
+    bool colliderShaped_ = false;
     static inline float lastHeartTime = -kDefaultHeartTime;
     static inline float HeartTime = kDefaultHeartTime;
 };

@@ -13,6 +13,9 @@ class Character;
 class CharacterHolder : public ph::Component {
 public:
     static constexpr float kEntryMargin = 140;  // design pixels between the panel and a dropped-in person
+    static constexpr float kEntryGap = 10;      // world units between two people dropped in one after another
+    static constexpr const char* kShadeSuffix = " Shade";
+    static constexpr ph::Color kShadeColor{0.55f, 0.55f, 0.55f, 0.6f};
 
     std::vector<ph::GameObject*> Characters;  // character roots, one per button
     std::vector<ph::GameObject*> Buttons;     // Buttons[i] belongs to Characters[i]
@@ -29,11 +32,17 @@ public:
     ph::Vec3 entryPoint(int i) const;
 
     void onCreate() override;
+    void onStart() override;
     void onUpdate() override;
     void onDestroy() override;
 
 private:
     int count() const;
+    bool seen(Character* c) const;
+    bool panelOnRight() const;
+    void takeOut(int i);
+    std::vector<ph::Transform*> homes;  // each person's parent when the house opened
+    Character* lastFallen = nullptr;
     ph::GameObject* personAt(int i) const;
 };
 

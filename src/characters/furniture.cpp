@@ -188,7 +188,8 @@ void Bed::removeCharacter(Character* current) {
 // ---------------------------------------------------------------- chair
 
 void Chair::onEnable() {
-    if (!collider2d) collider2d = getComponent<Collider2D>();
+    // The seat's area may sit on a child off the hit-tested layers.
+    if (!collider2d) collider2d = gameObject().getComponentInChildren<Collider2D>();
     if (!target) target = &transform();
 }
 
@@ -262,7 +263,7 @@ void Trampoline::onUpdate() {
         return;
     }
     bool overUI = MouseOver::instance && alive(MouseOver::instance->currentUI);
-    auto* area = getComponent<Collider2D>();
+    auto* area = gameObject().getComponentInChildren<Collider2D>();
     if (alive(area) && area->overlapPoint(legs->position().xy()) && !overUI) {
         addCharacter(held);
         stayPut(*held);

@@ -92,6 +92,8 @@ void DraggableItem::setTrigger(bool on) {
 }
 
 void DraggableItem::selectThis() {
+    // Taken mid-fall, it no longer heads for where it was falling to.
+    stopRoutine("moveToDestination");
     current = this;
     setTrigger(true);
     setSortingOrderFromLowest(kHeldOrder);
@@ -138,6 +140,11 @@ void DraggableItem::dropOnto(Transform& region, bool keepOwnZ) {
     transform().setParent(&region);
     Vec3 p = transform().position(), r = region.position();
     target = {p.x, r.y, keepOwnZ ? p.z : r.z};
+    // Let go at a region's end, the item lands wholly on it.
+    if (auto* own = getComponent<SpriteRenderer>(); own && own->picture()) {
+        Bounds b = own->bounds();
+        target.x = DropRegions::keepInside(region, p.x, b.min.x - p.x, b.max.x - p.x);
+    }
     startGlide();
     SetFallDownRotation();
 }
@@ -153,14 +160,14 @@ void DraggableItem::FindDropRegion() {
     }
     Transform* region = DropRegions::FindClosest(probe, true, false);
     if (!region) return;
-    setSortingOrder(getHighestSortingOrder(*region) + 1);
+    setSortingOrder(getHighestSortingOrder(*region, this) + 1);
     dropOnto(*region, false);
 }
 
 void DraggableItem::FindDropRegionDown() {
     Transform* region = DropRegions::FindClosest(transform().position(), true, false);
     if (!region) return;
-    setSortingOrderFromLowest(getHighestSortingOrder(*region) + 1);
+    setSortingOrderFromLowest(getHighestSortingOrder(*region, this) + 1);
     dropOnto(*region, true);
 }
 
@@ -194,6 +201,7 @@ Routine DraggableItem::fadeIn() {
 }
 
 void DraggableItem::ResetItem(bool fade) {
+    stopRoutine("moveToDestination");
     transform().setPosition(startPos);
     setSortingOrderFromLowest(sortingOrder);
     if (!gameObject().activeInHierarchy()) return;
@@ -302,9 +310,15 @@ int DraggableItem::getHighestSortingOrder() const {
     return best;
 }
 
-int DraggableItem::getHighestSortingOrder(Transform& t) {
+int DraggableItem::getHighestSortingOrder(Transform& t, const DraggableItem* except) {
     std::vector<SpriteRenderer*> list;
     collectSprites(t, list);
+    if (except && &except->transform() != &t) {
+        auto own = except->sprites();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](SpriteRenderer* s) { return std::find(own.begin(), own.end(), s) != own.end(); }),
+                   list.end());
+    }
     auto* own = t.gameObject().getComponent<SpriteRenderer>();
     int ownOrder = own ? own->sortingOrder : 0;
     std::vector<int> orders;

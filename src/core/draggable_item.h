@@ -47,7 +47,9 @@ public:
     void setSortingOrderFromHighest(int n);
     int getLowestSortingOrder() const;
     int getHighestSortingOrder() const;
-    static int getHighestSortingOrder(ph::Transform& t);
+    // `except`: an item on the region whose own pictures do not count (the
+    // one being dropped there, still under its default parent).
+    static int getHighestSortingOrder(ph::Transform& t, const DraggableItem* except = nullptr);
     void reorderItemsOnDropRegion();
     void reorderItems() {}
 

@@ -112,6 +112,14 @@ Transform* DropRegions::FindClosest(GameObject* o, bool FindGround, bool Charact
     return best;
 }
 
+float DropRegions::keepInside(Transform& region, float x, float left, float right) {
+    auto* box = region.gameObject().getComponent<Collider2D>();
+    Bounds b = box ? box->bounds() : Bounds{};
+    if (!b.valid) return x;
+    float lo = b.min.x - left, hi = b.max.x - right;
+    return lo <= hi ? std::clamp(x, lo, hi) : (lo + hi) / 2;
+}
+
 // ---------------------------------------------------------------- depth items
 
 void zDepthItem::onCreate() {
@@ -129,7 +137,8 @@ bool zDepthItem::IsOver(Transform& t) const {
     Bounds tb = theirs->bounds();
     if (!tb.intersects(mine->bounds())) return false;
     Transform* line = alive(InteractionLocation) ? InteractionLocation : &transform();
-    return t.position().y - tb.extents().y > line->position().y;
+    // The picture's lower edge, whatever its pivot (people stand on theirs).
+    return tb.min.y > line->position().y;
 }
 
 // ---------------------------------------------------------------- magnets

@@ -19,6 +19,9 @@ public:
     // The region nearest in height to an object (a character's legs).
     static ph::Transform* FindClosest(ph::GameObject* o, bool FindGround, bool CharacterOnly);
     static const std::vector<ph::Transform*>& candidates() { return InLine; }
+    // The x at which something spanning [x + left, x + right] lies wholly
+    // within the region's extent, nearest to `x` (its middle when too wide).
+    static float keepInside(ph::Transform& region, float x, float left, float right);
 
     void onStart() override;
     void onDestroy() override;

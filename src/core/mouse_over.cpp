@@ -77,6 +77,8 @@ bool MouseOver::IsPointerOverUIObject() {
 
 bool RayCastHepler::CheckClick(const std::string& name) {
     if (!World::exists()) return false;
+    // A press on a button drawn over the thing is the button's alone.
+    if (MouseOver::GetOverUIObject()) return false;
     RaycastHit2D hit = Physics2D::current().raycast(Zephlo::Utilities::MousePosition(), {0, 0}, 1000);
     if (!hit) return false;
     Log::line(hit.collider->name());

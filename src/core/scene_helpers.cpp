@@ -126,8 +126,14 @@ void ItemRegenerator::onUpdate() {
 
 // ---------------------------------------------------------------- InstantiateItem
 
+bool InstantiateItem::full() {
+    copies_.erase(std::remove_if(copies_.begin(), copies_.end(), [](GameObject* g) { return !alive(g); }), copies_.end());
+    return MaxCopies >= 0 && static_cast<int>(copies_.size()) >= MaxCopies;
+}
+
 void InstantiateItem::onUpdate() {
-    if (enabled_ && pressedOn(gameObject())) {
+    // With as many copies out as it may hand out, the jar stays shut until one is gone.
+    if (enabled_ && pressedOn(gameObject()) && !full()) {
         if (changeState) {
             if (states.empty()) {
                 changeState = false;  // nothing to step through
@@ -155,6 +161,7 @@ void InstantiateItem::onUpdate() {
                 // so its own pick sound is played here.
                 if (auto* sounds = copy->getComponent<ItemSounds>()) SoundManager::PlaySound(sounds->PickSound);
                 LastItem = copy;
+                copies_.push_back(copy);
             }
         }
     }
@@ -240,6 +247,7 @@ PH_COMPONENT(InstantiateItem) {
     t.field("changeState", &InstantiateItem::changeState);
     t.field("states", &InstantiateItem::states);
     t.field("DisableAfterStateChanges", &InstantiateItem::DisableAfterStateChanges);
+    t.field("MaxCopies", &InstantiateItem::MaxCopies);
     t.readOnly("enabled", [](const InstantiateItem& i) { return json(i.answering()); });
 }
 

@@ -63,6 +63,7 @@ public:
     bool changeState = false;
     std::vector<int> states;
     bool DisableAfterStateChanges = true;
+    int MaxCopies = 8;  // handed-out copies alive at once; negative: no limit
 
     bool answering() const { return enabled_; }
     ph::GameObject* lastItem() const { return LastItem; }
@@ -70,9 +71,11 @@ public:
     void onUpdate() override;
 
 private:
+    bool full();
     int stateIndex = 0;
     bool enabled_ = true;
     ph::GameObject* LastItem = nullptr;
+    std::vector<ph::GameObject*> copies_;
 };
 
 class ItemSounds : public ph::Component {

@@ -468,10 +468,16 @@ std::vector<GameObject*> SelectGiftButton::GetLockedGifts() {
 
 // ---------------------------------------------------------------- OpenFishTank
 
+// A tap, not a release: a tap on the stairs beside the tank moves the camera
+// up before the finger lifts, which brings the tank under it.
 void OpenFishTank::onUpdate() {
-    if (!Input::pointerReleased()) return;
     MouseOver* over = MouseOver::instance;
-    if (!alive(over) || over->current != &gameObject()) return;
+    bool overTank = alive(over) && over->current == &gameObject();
+    if (Input::pointerPressed()) pressedHere = overTank;
+    if (!Input::pointerReleased()) return;
+    bool began = pressedHere;
+    pressedHere = false;
+    if (!began || !overTank) return;
     if (DraggableItem::current || Character::current) return;
     if (FishTank* tank = alive(FishTank::instance) ? FishTank::instance : nullptr) tank->OpenFishTank();
     SoundManager::PlaySound(sound);

@@ -164,4 +164,7 @@ class OpenFishTank : public ph::Component {
 public:
     ph::Transform* sound = nullptr;
     void onUpdate() override;
+
+private:
+    bool pressedHere = false;  // the press that this release ends began on the tank
 };

@@ -1,6 +1,7 @@
 #include "scenes/drag_camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "characters/character.h"
 #include "core/draggable_item.h"
@@ -32,6 +33,11 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 
 Camera* DragCamera::camera() const { return getComponent<Camera>(); }
 
+float DragCamera::unitsPerPixel() const {
+    Camera* cam = camera();
+    return cam ? std::abs(cam->screenToWorldPoint({1, 0}).x - cam->screenToWorldPoint({0, 0}).x) : 1.0f;
+}
+
 Vec3 DragCamera::pointerWorld() const {
     Camera* cam = camera();
     return cam ? cam->screenToWorldPoint(Input::pointerPosition()) : Vec3(Input::pointerPosition());
@@ -41,6 +47,9 @@ void DragCamera::onEnable() {
     if (!narrowed_) {
         narrowed_ = true;
         narrowBounds();
+        // On a wide screen the opening place may lie outside the narrowed
+        // limits: the first frame already shows the house, not a blank band.
+        clampCamera();
     }
 }
 
@@ -143,6 +152,9 @@ void DragCamera::onLateUpdate() {
         if (!Input::pointerHeld()) return;
         float dx = pointerWorld().x - dragOrigin.x;
         float move = dragSpeed * (0 - dx);
+        // A finger held still leaves only rounding noise: under half a screen
+        // pixel is no move, so the release does not glide.
+        if (std::abs(move) < 0.5f * unitsPerPixel()) move = 0;
         transform().translate({move, 0, 0});
         movementDirection = move;
         clampCamera();

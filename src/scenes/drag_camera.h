@@ -37,6 +37,7 @@ private:
     void glide();
     ph::Vec3 pointerWorld() const;
     ph::Camera* camera() const;
+    float unitsPerPixel() const;
 
     ph::Vec3 dragOrigin{};
     bool drag = false;

@@ -22,6 +22,8 @@ namespace ph {
 PH_ENGINE_COMPONENTS(PH_DECLARE_ENGINE)
 
 void registerEngineComponents() {
+    // Point queries answer front to back as the pictures are drawn.
+    Physics2D::setStacking(&stackedPictures);
 #define PH_REGISTER_ENGINE(Type) registerComponent<Type>(#Type);
     PH_ENGINE_COMPONENTS(PH_REGISTER_ENGINE)
 }

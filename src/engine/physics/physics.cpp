@@ -163,11 +163,20 @@ std::vector<Collider2D*> Physics2D::overlapPointAll(Vec2 p, unsigned mask) {
     auto it = grid_.find(key(static_cast<int>(std::floor(p.x / cell_)), static_cast<int>(std::floor(p.y / cell_))));
     if (it != grid_.end()) {
         for (Collider2D* c : it->second) {
-            if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+            if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
             if (c->overlapPoint(p)) out.push_back(c);
         }
     }
-    std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) { return a->addSeq_ < b->addSeq_; });
+    // Front to back as drawn, so a caller that keeps the first of equals keeps
+    // the one the player sees; what the drawing layer cannot order keeps the
+    // order it was added in.
+    std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) {
+        if (stacking_) {
+            int s = stacking_(a->gameObject(), b->gameObject());
+            if (s != 0) return s < 0;
+        }
+        return a->addSeq_ < b->addSeq_;
+    });
     return out;
 }
 
@@ -186,7 +195,7 @@ std::vector<Collider2D*> Physics2D::overlapBounds(const Bounds& b, unsigned mask
         for (Collider2D* c : it->second) {
             if (c->queryStamp_ == stamp_) continue;
             c->queryStamp_ = stamp_;
-            if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+            if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
             if (c->filedBounds_.intersects(b)) out.push_back(c);
         }
     });
@@ -223,7 +232,7 @@ std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 dir, float max
     sync();
     Vec2 d = dir / dir.length();
     for (Collider2D* c : colliders_) {
-        if (!c->enabled() || !(mask & (1u << c->gameObject().layer))) continue;
+        if (!c->isActiveAndEnabled() || !(mask & (1u << c->gameObject().layer))) continue;
         Bounds b = c->bounds();
         float t = rayBox(origin, d, b, maxDistance);
         if (t < 0) continue;

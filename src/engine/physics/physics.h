@@ -91,8 +91,15 @@ public:
     void triggerChanged(Collider2D* c);
     size_t count() const { return colliders_.size(); }
 
-    // Every enabled collider on the mask containing the point, in the order
-    // they were added.
+    // How two objects' pictures are stacked: < 0 when a's is drawn in front
+    // of b's, > 0 when behind, 0 when nothing tells them apart. The layer that
+    // draws tells it; physics sees no pictures of its own.
+    using Stacking = int (*)(const GameObject& a, const GameObject& b);
+    static void setStacking(Stacking s) { stacking_ = s; }
+
+    // Every active, enabled collider on the mask containing the point, front
+    // to back as their objects' pictures are drawn (see setStacking; without
+    // it, or between equals, in the order they were added).
     std::vector<Collider2D*> overlapPointAll(Vec2 p, unsigned mask = Layers::DefaultQueryMask);
     Collider2D* overlapPoint(Vec2 p, unsigned mask = Layers::DefaultQueryMask);
     // Ray from origin along dir for up to maxDistance (< 0: unlimited), hits by
@@ -115,6 +122,7 @@ private:
     template <class F>
     void visitCells(const Bounds& b, F&& f);
 
+    static inline Stacking stacking_ = nullptr;
     float cell_;
     std::unordered_set<Collider2D*> colliders_;
     long long nextSeq_ = 0;

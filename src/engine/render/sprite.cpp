@@ -54,7 +54,27 @@ Bounds SpriteRenderer::bounds() const {
     return transformRect(transform().localToWorld(), p->localMin(), p->localMax());
 }
 
-void SpriteRenderer::onEnable() { RenderRegistry::of(world()).sprites.push_back(this); }
+void SpriteRenderer::onEnable() {
+    static long long nextSeq = 0;
+    drawSeq_ = ++nextSeq;
+    RenderRegistry::of(world()).sprites.push_back(this);
+}
+
+bool drawnInFront(const SpriteRenderer& a, const SpriteRenderer& b) {
+    if (a.sortingLayerIndex() != b.sortingLayerIndex()) return a.sortingLayerIndex() > b.sortingLayerIndex();
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    float za = a.transform().position().z, zb = b.transform().position().z;
+    if (za != zb) return za < zb;
+    return a.drawSeq() > b.drawSeq();
+}
+
+int stackedPictures(const GameObject& a, const GameObject& b) {
+    const auto* sa = a.getComponent<SpriteRenderer>();
+    const auto* sb = b.getComponent<SpriteRenderer>();
+    if (sa && sb) return drawnInFront(*sa, *sb) ? -1 : drawnInFront(*sb, *sa) ? 1 : 0;
+    if (sa || sb) return sa ? -1 : 1;  // an object without a picture lies behind every picture
+    return 0;
+}
 
 void SpriteRenderer::onDisable() {
     auto& v = RenderRegistry::of(world()).sprites;

@@ -38,13 +38,26 @@ public:
     void picturesInUse(std::vector<std::string>& out) const override { out.push_back(sprite); }
 
     bool visible_ = false;  // seen by some camera at the last visibility pass
+    // Place in the renderer's own order: renderers enabled later are drawn in
+    // front of those with equal layer, order and depth.
+    long long drawSeq() const { return drawSeq_; }
 
 private:
+    long long drawSeq_ = 0;
+
     // The picture for `sprite`, looked up again only when the name or the
     // picture list changes (bounds are asked for every sprite every frame).
     mutable std::string cachedName_;
     mutable unsigned cachedGeneration_ = 0;
     mutable const Sprite* cachedPicture_ = nullptr;
 };
+
+// Whether `a` is drawn in front of `b`: higher sorting layer, then higher
+// sort order, then nearer the camera (smaller z), then enabled later.
+bool drawnInFront(const SpriteRenderer& a, const SpriteRenderer& b);
+// The same for two objects by their pictures: < 0 when a's is in front, > 0
+// when b's is, 0 when they tie or neither has one; an object without a
+// picture is behind one with.
+int stackedPictures(const GameObject& a, const GameObject& b);
 
 }  // namespace ph
