@@ -35,6 +35,18 @@ void askForHeart(HeartsAction* hearts) {
     if (alive(hearts)) hearts->Show();
 }
 
+// The edges bound the helicopter's picture, so no part of it flies out of
+// sight whatever its pivot (its own moving parts are drawn within it).
+Bounds drawnBounds(GameObject& g) {
+    Bounds b;
+    if (auto* own = g.getComponent<SpriteRenderer>()) b = own->bounds();
+    if (!b.valid) {
+        Vec3 p = g.transform().position();
+        b.encapsulate(Vec2{p.x, p.y});
+    }
+    return b;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- programme player
@@ -261,22 +273,26 @@ void RemoteControl::onUpdate() {
         float left = bottomLeft.x, bottom = bottomLeft.y;
         GameObject* over = Input::pointerHeld() ? underPointer() : nullptr;
         Transform& heli = Helicopter->transform();
+        auto* item = Helicopter->getComponent<DraggableItem>();
         float step = kFlySpeed * Time::deltaTime;
-        auto fly = [&](GameObject* button, bool inside, Vec3 way) {
+        // `room`: how far the picture is from the edge that way; the step
+        // stops at the edge rather than past it.
+        auto fly = [&](GameObject* button, float room, Vec3 way) {
             if (!over || over != button) return;
             HideTime = maxHideTime;
-            if (!inside) return;
-            Vec3 p = heli.position() + way * step;
+            if (room <= 0) return;
+            if (item) item->stopRoutine("moveToDestination");  // a landing glide would pull it back down
+            Vec3 p = heli.position() + way * std::min(step, room);
             heli.setPosition({p.x, p.y, kFlyDepth});
-            if (auto* item = Helicopter->getComponent<DraggableItem>())
+            if (item)
                 item->setSortingOrderFromLowest(kFlyOrder);
             else if (auto* sprite = Helicopter->getComponent<SpriteRenderer>())
                 sprite->sortingOrder = kFlyOrder;
         };
-        fly(ButtonUp, heli.position().y < top, {0, 1, 0});
-        fly(ButtonDown, heli.position().y > bottom, {0, -1, 0});
-        fly(ButtonLeft, heli.position().x > left, {-1, 0, 0});
-        fly(ButtonRight, heli.position().x < right, {1, 0, 0});
+        fly(ButtonUp, top - drawnBounds(*Helicopter).max.y, {0, 1, 0});
+        fly(ButtonDown, drawnBounds(*Helicopter).min.y - bottom, {0, -1, 0});
+        fly(ButtonLeft, drawnBounds(*Helicopter).min.x - left, {-1, 0, 0});
+        fly(ButtonRight, right - drawnBounds(*Helicopter).max.x, {1, 0, 0});
     }
     HideTime -= Time::deltaTime;
     if (HideTime <= 0 || ChangeFloor::changing) ZoomOutRemote();

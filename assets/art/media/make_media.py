@@ -281,9 +281,9 @@ def helicopter():
 
 
 def rotor():
-    return svg(180, 20, ink(
-        '    <rect x="4" y="5" width="172" height="10" rx="5" fill="#8d9aa8"/>\n'
-        '    <circle cx="90" cy="10" r="7" fill="#ef7f86" stroke-width="3"/>\n', 3.5),
+    return svg(160, 20, ink(
+        '    <rect x="4" y="5" width="152" height="10" rx="5" fill="#8d9aa8"/>\n'
+        '    <circle cx="80" cy="10" r="7" fill="#ef7f86" stroke-width="3"/>\n', 3.5),
         pivot="0.5 0.5", note="the helicopter's main rotor blade, seen from the side; it spins by its x scale")
 
 
