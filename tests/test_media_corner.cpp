@@ -1,6 +1,6 @@
 // The media corner: the disc player's glide into the slot in a small room of
 // its own, then the real living room and kids' room through the game
-// binary's script runner: discs and their programmes, the televisions, the
+// binary's script runner: discs and their programmes, both televisions, the
 // remote flying the helicopter to every edge, and the radio's stations.
 #include <algorithm>
 #include <cmath>
@@ -149,8 +149,7 @@ TEST_F(MediaScenario, EachDiscShowsItsOwnProgrammeAndPushesOutTheOneBefore) {
     const float outX = positionOf(at(kPlayer + "/Disc Out")).x;
     std::string steps;
     for (int i = 0; i < 3; ++i)
-        steps += insert(kDiscs[i]) + "dump DIR/disc" + std::to_string(i) + ".json\nscreenshot DIR/disc" +
-                 std::to_string(i) + ".png\n";
+        steps += insert(kDiscs[i]) + "dump DIR/disc" + std::to_string(i) + ".json\n";
     PlayResult r = run(steps);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     for (int i = 0; i < 3; ++i) {
@@ -191,16 +190,16 @@ TEST_F(MediaScenario, TheTelevisionSwitchesOffAndOnOnceADiscPlays) {
     EXPECT_EQ((*object(r.dump, kPlayer))["fields"]["DVD_Machine"]["TV_On"], true);
 }
 
-TEST_F(MediaScenario, TheLittleTelevisionSwitchesItsChannelOnWithAHeartAndOff) {
-    look();
-    const std::string little = kCorner + "Little TV";
+TEST_F(MediaScenario, TheKidsRoomTelevisionSwitchesItsChannelOnWithAHeartAndOff) {
+    look(true);
+    const std::string little = "Kids Room/Little TV";
     const std::string tap = "tap " + middle(little) + "\nwait 0.8\n";
-    PlayResult r = run(tap + "dump DIR/on.json\nscreenshot DIR/little.png\n" + tap);
+    PlayResult r = run(tap + "dump DIR/on.json\n" + tap, true);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     json on = dumpAt("on.json");
     EXPECT_TRUE(shown(on, little + "/Channel"));
     EXPECT_EQ((*object(on, little))["fields"]["PlayTV_SD"]["TV_On"], true);
-    EXPECT_TRUE(shown(on, kCorner + "Little TV Heart/Heart"));
+    EXPECT_TRUE(shown(on, "Kids Room/Little TV Heart/Heart"));
     EXPECT_EQ(played(on, "tv_on"), 1);
     EXPECT_FALSE(shown(r.dump, little + "/Channel"));
     EXPECT_EQ(played(r.dump, "tv_on"), 1) << "switching off is silent";
