@@ -4,6 +4,8 @@
 // its stations, and the rewind sound heard when the house is reset.
 #pragma once
 
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,40 @@ class HeartsAction;
 // The platform's movie texture; nothing is played through it, a programme is
 // whatever its object shows.
 class SPluginsMovieTexture {};
+
+// The video player's states, as the platform player reports them.
+enum class MediaState { IDLE = 0, PREPARING = 1, PREPARED = 2, STARTED = 3, PAUSED = 4, STOPPED = 5, PLAYBACK_COMPLETED = 6 };
+
+struct SEditorMovieTexture {
+    int nativeTextureID = -1;
+    MediaState mediaState = MediaState::IDLE;
+    ph::AudioSource* audioSource = nullptr;
+    bool isLooping = false;
+    float normalizeVolume = 1;
+};
+
+// The movie facade away from the device: it keeps a record per native texture
+// id, and every playback operation fails, as nothing plays video here.
+class SPluginsEditorMovieTextureFacadeImpl {
+public:
+    std::map<int, SEditorMovieTexture> textures;
+
+    void Stop(int id) { notImplemented("Stop", id); }
+    void Pause(int id) { notImplemented("Pause", id); }
+    void Resume(int id) { notImplemented("Resume", id); }
+    int GetDuration(int id) { return notImplemented("GetDuration", id); }
+    int GetCurrentPosition(int id) { return notImplemented("GetCurrentPosition", id); }
+    bool IsLooping(int id) { return notImplemented("IsLooping", id); }
+    bool IsPlaying(int id) { return notImplemented("IsPlaying", id); }
+    bool IsPaused(int id) { return notImplemented("IsPaused", id); }
+    void SetVolume(int id, float) { notImplemented("SetVolume", id); }
+    void SetLooping(int id, bool) { notImplemented("SetLooping", id); }
+
+private:
+    [[noreturn]] static int notImplemented(const char* operation, int id) {
+        throw std::logic_error(std::string(operation) + " is not implemented (texture " + std::to_string(id) + ")");
+    }
+};
 
 // The video player of a programme object. It plays no video: the programme's
 // own animation is what the television shows, shown and hidden by the disc

@@ -63,7 +63,7 @@ def television():
         f'    <rect x="20" y="16" width="{SCREEN_W + 8}" height="{SCREEN_H + 8}" rx="16" fill="{SCREEN_DARK}"/>\n'
         '    <path d="M40,36 Q60,26 84,28" fill="none" stroke="#5a6b7e" stroke-width="6"/>\n'
         '    <circle cx="130" cy="172" r="4" fill="#8ee07a" stroke-width="2.5"/>\n'),
-        pivot="0.5 0", note="the television, switched off; its screen's middle is 97 units above the feet")
+        pivot="0.5 0", note="the television, switched off; its screen's middle is 109 units above its foot line")
 
 
 def tv_glow():
