@@ -59,6 +59,7 @@
     X(DragCamera) X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader)             \
     X(ByDeviceLoader) X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject)     \
     X(NextGameIcon) X(Navigator) X(ChangeFloor) X(AnalyticsTrackRooms) X(RewindSound)                   \
+    X(TV_Player) X(DVD_Machine) X(PlayTV_SD) X(ShowRemote) X(RemoteControl) X(Radio)                    \
     X(AgreementHealth) X(PrivacyContent) X(FBAnalytics) X(FBMessaging) X(FBManager) X(IceCream)         \
     X(IceCreamCone) X(Cake) X(Stove) X(TeaPot) X(CoffeMaker) X(SaltAndPepper) X(Toilet) X(ToiletPot)    \
     X(ToiletPaper) X(Shower) X(WaterSource) X(Shampoo) X(ThootBrush) X(HeartsBar) X(HeartsAction)       \

@@ -364,6 +364,81 @@ done
 "${SOX[@]}" "${parts[@]}" "$tmp/mm.wav"
 finish "$tmp/mm.wav" menu_music lowpass 3000
 
+# ---------------------------------------------------------------- television, remote, radio
+# The television coming on: a soft rising bloop over a short warm hum.
+tone tvo.a 0.28 sine 320-760
+tone tvo.b 0.28 sine 120
+"${SOX[@]}" "$tmp/tvo.b.wav" "$tmp/tvo.c.wav" vol 0.4
+mix tv_on "$tmp/tvo.a.wav" "$tmp/tvo.c.wav"
+finish "$tmp/tv_on.wav" tv_on fade q 0.005 0.28 0.12
+
+# A disc sliding into the player: a little whirr, then two bright notes.
+tone dsc.n 0.45 brownnoise
+"${SOX[@]}" "$tmp/dsc.n.wav" "$tmp/dsc.a.wav" bandpass 700 1.5q tremolo 30 70 fade q 0.05 0.45 0.15
+bell dsc1 880.0 0.3
+bell dsc2 1318.5 0.4
+mix disc_in "$tmp/dsc.a.wav" "$(at dsc1 0.35)" "$(at dsc2 0.45)"
+finish "$tmp/disc_in.wav" disc_in fade q 0.005 0 0.15
+
+# The toy helicopter's rotor: a soft whup-whup that loops while it flies.
+tone hf.n 2 brownnoise
+"${SOX[@]}" "$tmp/hf.n.wav" "$tmp/hf.a.wav" lowpass 900 tremolo 12 90
+tone hf.b 2 sine 140 synth 2 sine amod 12
+"${SOX[@]}" "$tmp/hf.b.wav" "$tmp/hf.c.wav" vol 0.5
+mix heli_fly "$tmp/hf.a.wav" "$tmp/hf.c.wav"
+finish "$tmp/heli_fly.wav" heli_fly lowpass 2500 fade q 0.02 2 0.02
+
+# Take-off: a whistle swooping up; landing: a swoop down and a soft plop.
+tone hto 0.6 sine 260-900 synth 0.6 sine fmod 9
+finish "$tmp/hto.wav" heli_takeoff fade q 0.02 0.6 0.2
+tone hla.a 0.5 sine 800-240 synth 0.5 sine fmod 9
+tone hla.b 0.16 sine 260-120
+"${SOX[@]}" "$tmp/hla.a.wav" "$tmp/hla.b.wav" "$tmp/hla.wav"
+finish "$tmp/hla.wav" heli_land fade q 0.01 0.66 0.1
+
+# The radio switching on: a knob click and a moment of gentle tuning hiss.
+tone ro.c 0.03 sine 900-500
+tone ro.n 0.9 pinknoise
+"${SOX[@]}" "$tmp/ro.n.wav" "$tmp/ro.a.wav" bandpass 2200 1q vol 0.35 fade h 0.1 0.9 0.4
+tone ro.w 0.9 sine 600-1500
+"${SOX[@]}" "$tmp/ro.w.wav" "$tmp/ro.b.wav" vol 0.25 fade h 0.2 0.9 0.4
+mix ro "$tmp/ro.c.wav" "$(at ro.a 0.04)" "$(at ro.b 0.04)"
+finish "$tmp/ro.wav" radio_on lowpass 4000
+
+# The radio's three stations, each a tune of its own that loops:
+# a bright music-box waltz, a bouncy plucked march and a slow humming lullaby.
+parts=()
+k=0
+for f in 784.0 987.8 1174.7 987.8 880.0 1046.5 1318.5 1046.5 987.8 1174.7 1568.0 1174.7 1046.5 880.0 784.0 784.0; do
+  bell r1n$k "$f" 0.3
+  parts+=("$tmp/r1n$k.wav")
+  k=$((k + 1))
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/r1.wav"
+finish "$tmp/r1.wav" radio_station_1 lowpass 3500
+
+parts=()
+k=0
+for f in 392.0 523.3 392.0 659.3 440.0 587.3 440.0 698.5 392.0 523.3 659.3 784.0 698.5 587.3 493.9 523.3; do
+  "${SOX[@]}" -n "${TMPFMT[@]}" "$tmp/r2n$k.a.wav" synth 0.25 pluck "$f" vol 0.5
+  "${SOX[@]}" -n "${TMPFMT[@]}" "$tmp/r2n$k.b.wav" synth 0.25 sine "$(awk -v f="$f" 'BEGIN{print f/2}')" vol 0.25
+  "${SOX[@]}" -m "$tmp/r2n$k.a.wav" "$tmp/r2n$k.b.wav" "$tmp/r2n$k.wav" fade q 0.005 0.25 0.08
+  parts+=("$tmp/r2n$k.wav")
+  k=$((k + 1))
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/r2.wav"
+finish "$tmp/r2.wav" radio_station_2 lowpass 3000
+
+parts=()
+k=0
+for f in 329.6 392.0 440.0 392.0 329.6 293.7 261.6 293.7; do
+  "${SOX[@]}" -n "${TMPFMT[@]}" "$tmp/r3n$k.wav" synth 0.7 triangle "$f" synth 0.7 sine amod 5 vol 0.5 fade q 0.08 0.7 0.25
+  parts+=("$tmp/r3n$k.wav")
+  k=$((k + 1))
+done
+"${SOX[@]}" "${parts[@]}" "$tmp/r3.wav"
+finish "$tmp/r3.wav" radio_station_3 lowpass 2000
+
 # ---------------------------------------------------------------- lights, curtains, clock
 # Light switch: a small two-part snap, up for on and down for off.
 tone sw_on 0.05 sine 700-1100
