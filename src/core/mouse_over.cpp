@@ -79,10 +79,12 @@ bool RayCastHepler::CheckClick(const std::string& name) {
     if (!World::exists()) return false;
     // A press on a button drawn over the thing is the button's alone.
     if (MouseOver::GetOverUIObject()) return false;
-    RaycastHit2D hit = Physics2D::current().raycast(Zephlo::Utilities::MousePosition(), {0, 0}, 1000);
+    // The first collider as drawn, front to back: a thing drawn over the
+    // stairs (the big remote) keeps its press from them.
+    Collider2D* hit = Physics2D::current().overlapPoint(Zephlo::Utilities::MousePosition());
     if (!hit) return false;
-    Log::line(hit.collider->name());
-    return hit.collider->name() == name;
+    Log::line(hit->name());
+    return hit->name() == name;
 }
 
 PH_COMPONENT(MouseOver) {
