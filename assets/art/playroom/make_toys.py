@@ -33,15 +33,19 @@ def blocks():
 
 
 def toy_box():
-    # Open: the lid leans back on its hinge, so the blocks inside peek out over the rim.
-    write("playroom/toy_box_open", svg(360, 330, ink(
-        '    <path d="M40,116 L14,14 Q12,4 22,4 L330,4 Q340,4 338,14 L318,116 Z" fill="#5a9ac0"/>\n'
-        '    <path d="M60,100 L42,26 H310 L296,100" fill="none" stroke="#7fb8c9" stroke-width="6"/>\n'
-        '    <rect x="30" y="140" width="300" height="186" rx="18" fill="#7fb8c9"/>\n'
-        '    <rect x="18" y="108" width="324" height="40" rx="14" fill="#9fd3c7"/>\n'
-        '    <path d="M70,200 h40 v40 h-40 z" fill="#f7d36b"/><circle cx="180" cy="222" r="24" fill="#ef7f86"/>\n'
-        '    <path d="M250,244 l24,-44 l24,44 z" fill="#f0a35e"/>\n'
-        + letter(180, 306, "TOYS", 34)), note="the open toy box; its rim 220 above the floor"))
+    # Open: the lid leans back on its hinge, drawn behind the blocks inside,
+    # which peek out over the rim of the box's front.
+    write("playroom/toy_box_open", svg(360, 230, ink(
+        '    <rect x="30" y="40" width="300" height="186" rx="18" fill="#7fb8c9"/>\n'
+        '    <rect x="18" y="8" width="324" height="40" rx="14" fill="#9fd3c7"/>\n'
+        '    <path d="M70,100 h40 v40 h-40 z" fill="#f7d36b"/><circle cx="180" cy="122" r="24" fill="#ef7f86"/>\n'
+        '    <path d="M250,144 l24,-44 l24,44 z" fill="#f0a35e"/>\n'
+        + letter(180, 206, "TOYS", 34)), note="the open toy box's front; its rim 222 above the floor"))
+    write("playroom/toy_box_lid", svg(360, 130, ink(
+        '    <rect x="30" y="100" width="300" height="30" fill="#3e6e90"/>\n'
+        '    <path d="M40,112 L14,14 Q12,4 22,4 L330,4 Q340,4 338,14 L318,112 Z" fill="#5a9ac0"/>\n'
+        '    <path d="M60,96 L42,26 H310 L296,96" fill="none" stroke="#7fb8c9" stroke-width="6"/>\n'),
+        note="the toy box's lid, leaning back open, and the dark inside"))
 
 
 def tap_toys():
@@ -109,7 +113,8 @@ def bubble_machine():
             '    <circle cx="40" cy="88" r="6" fill="none" stroke="#fbf6ec" stroke-width="4"/>\n'),
             note=f"a bottle of {name} bubble liquid"))
     write("garden/bubble", svg(48, 48,
-        '  <circle cx="24" cy="24" r="21" fill="#ffffff" fill-opacity="0.45" stroke="#6f80a6" stroke-width="3"/>\n'
+        '  <circle cx="24" cy="24" r="21" fill="#ffffff" fill-opacity="0.55" stroke="#ffffff" stroke-width="4"/>\n'
+        '  <circle cx="24" cy="24" r="23" fill="none" stroke="#4a3a35" stroke-opacity="0.35" stroke-width="2"/>\n'
         '  <path d="M12,18 A13,13 0 0 1 22,9" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>\n',
         pivot="0.5 0.5", note="one soap bubble, tinted by its effect"))
     write("garden/foam", svg(150, 60, ink(
