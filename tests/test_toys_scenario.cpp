@@ -171,6 +171,35 @@ TEST_F(Playroom, TheToyBoxTakesEveryBlockOfAStackIntoItsNextSpotsAndStartsOverAf
     EXPECT_EQ(of(r.dump, "Toy Box")["fields"]["ToyBox"]["currentIndex"], 1);
 }
 
+TEST_F(Playroom, ABlockLetGoOnABlockInTheToyBoxDoesNotStackOnIt) {
+    Point spot = positionOf(at("Spot 1"));
+    PlayResult r = run(carry(middle("Red Block"), middle("Toy Box")) + "wait 3\n" +
+                       carry(middle("Blue Block"), screen({spot.x, spot.y + 90})) + "wait 2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const json& red = of(r.dump, "Red Block");
+    EXPECT_EQ(parentPath(red), of(r.dump, "Toy Box")["path"]);
+    const json& blue = of(r.dump, "Blue Block");
+    EXPECT_NE(parentPath(blue), red["path"]) << "no stacking on a block in the box";
+    EXPECT_EQ(parentPath(blue), "Playroom/Toy Box/Lid") << "it fell onto the nearest region, the box's rim";
+    EXPECT_FLOAT_EQ(positionOf(blue).y, positionOf(*object(r.dump, "Playroom/Toy Box/Lid")).y);
+    EXPECT_TRUE(r.dump["held"]["item"].is_null());
+}
+
+TEST_F(Playroom, TappedToysPlayTheirAnimationAndSound) {
+    std::string horse = "tap " + middle("Rocking Horse") + "\nwait 0.5\n";
+    PlayResult r = run(horse + "dump DIR/rocking.json\n" + horse + "tap " + middle("Drum") + "\nwait 0.1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    json rocking = dumpAt("rocking");
+    EXPECT_EQ(of(rocking, "Rocking Horse")["animator"], "Rock");
+    EXPECT_NE(of(rocking, "Rocking Horse")["rotation"].get<float>(), 0) << "it rocks";
+    EXPECT_EQ(played(rocking, "rock"), 1);
+    EXPECT_EQ(of(r.dump, "Rocking Horse")["animator"], "Still") << "tapped again, it rests";
+    EXPECT_EQ(of(r.dump, "Rocking Horse")["fields"]["PlayItem"]["CurrentState"], "Still");
+    EXPECT_EQ(played(r.dump, "plop"), 1);
+    EXPECT_EQ(of(r.dump, "Drum")["animator"], "Boom");
+    EXPECT_EQ(played(r.dump, "drum"), 1);
+}
+
 // ---------------------------------------------------------------- the bin
 
 class Kitchen : public ToysScenario {

@@ -293,7 +293,7 @@ void ClickPlay::Click() {
     if (alive(target) && !method.empty()) target->gameObject().sendMessage(method, {}, true);
     if (!animationName.empty())
         if (auto* animator = getComponent<Animator>()) animator->Play(animationName);
-    if (ClickSound) SoundManager::PlaySound(ClickSound);
+    if (alive(ClickSound)) SoundManager::PlaySound(ClickSound);
     if (DisableSelf) gameObject().setActive(false);
 }
 
