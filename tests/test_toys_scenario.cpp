@@ -145,7 +145,7 @@ TEST_F(Playroom, TheToyBoxTakesEveryBlockOfAStackIntoItsNextSpotsAndStartsOverAf
                        carry(middle("Purple Block"), screen({centreOf(at("Yellow Block")["collider"]).x, positionOf(at("Yellow Block")).y + 160})) +
                        "wait 0.3\n" + carry(middle("Red Block"), box) + "wait 0.2\n" +
                        carry(middle("Yellow Block"), box) + "wait 3\ndump DIR/full.json\n" +
-                       carry(screen({spots[4].x, spots[4].y + 90}), screen({3840 + 470, 1200 - 300})) + "wait 1\n" +
+                       carry(screen({spots[4].x + 40, spots[4].y + 90}), screen({3840 + 470, 1200 - 300})) + "wait 1\n" +
                        carry(screen({3840 + 470, 1200 - 380}), box) + "wait 3\n");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 
