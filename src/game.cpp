@@ -31,6 +31,8 @@
 #include "props/bathroom.h"
 #include "props/lights.h"
 #include "props/media_corner.h"
+#include "props/garden.h"
+#include "props/toys.h"
 #include "rewards/gift_screen.h"
 #include "rewards/hearts_bar.h"
 #include "scenes/backgrounds.h"
@@ -70,7 +72,8 @@
     X(Masking_OneLightOneLamp) X(LightMask) X(Curtain) X(AlarmClock) X(Vantrel) X(VanTrelController)    \
     X(PushNotificator) X(PushNotificationsIOS) X(RemarketingController) X(UpdateDialog)                 \
     X(OpenCrossMarketing) X(InterstitialController) X(ParseGetCrossMarketing)                           \
-    X(CrossMarketingGatePass)
+    X(CrossMarketingGatePass) X(Blocks) X(ToyBox) X(Trash) X(Book) X(PlayItem) X(ClickPlay)             \
+    X(BubbleMachine) X(FlowersGenerator) X(FlowersDestroy) X(FlowerPot)
 
 #define PLAYHOUSE_DECLARE(Type) PH_DECLARE_COMPONENT(Type);
 PLAYHOUSE_COMPONENTS(PLAYHOUSE_DECLARE)
@@ -111,7 +114,10 @@ void describeGame() {
     // picker's press and tap handling goes before the picker itself, which
     // takes back a person let go over it. An item's pick-and-drop sounds
     // listen before every prop, so a prop that takes or sends home the
-    // released item never hides the release from them. Furniture (50) takes a
+    // released item never hides the release from them. The toy box (10) takes
+    // a released block before the blocks (20) would stack it on one already
+    // inside; the blocks, the bubble machine and the pots take a released
+    // item before its own release step drops it. Furniture (50) takes a
     // person let go over it after the props and hands and before that
     // person's own release step. The camera pans after the things that may
     // have claimed the pointer this frame.
@@ -121,6 +127,10 @@ void describeGame() {
         {"EventProcessor", -900},
         {"ItemSounds", -20},
         {"PickerControls", -10},
+        {"ToyBox", 10},
+        {"Blocks", 20},
+        {"BubbleMachine", 20},
+        {"FlowerPot", 20},
         {"Bed", 50},
         {"Chair", 50},
         {"Slide", 50},

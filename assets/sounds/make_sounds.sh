@@ -460,3 +460,30 @@ for k in $(seq 0 15); do
 done
 mix alarm_ring "${parts[@]}"
 finish "$tmp/alarm_ring.wav" alarm_ring fade q 0.003 0 0.12
+
+# ---------------------------------------------------------------- toys and garden
+# Toy drum: a round, low boom that drops in pitch, with a soft skin slap on top.
+tone dr.a 0.35 sine 150-70
+tone dr.b 0.05 brownnoise
+mix dr "$tmp/dr.a.wav" "$tmp/dr.b.wav"
+finish "$tmp/dr.wav" drum fade q 0.002 0.35 0.25
+
+# Bubble machine: a soft fan hum with little pops rising out of it (loops).
+tone bu.h 1.6 brownnoise
+"${SOX[@]}" "$tmp/bu.h.wav" "$tmp/bu.hl.wav" lowpass 400 vol 0.35
+parts=("$tmp/bu.hl.wav")
+k=0
+for t in 0.1 0.42 0.63 0.95 1.2 1.41; do
+  tone bu$k 0.05 sine "$(awk -v k=$k 'BEGIN{print 600 + 90*k}')"-"$(awk -v k=$k 'BEGIN{print 1300 + 90*k}')"
+  "${SOX[@]}" "$tmp/bu$k.wav" "$tmp/bu$k.f.wav" fade q 0.003 0.05 0.03
+  parts+=("$(at bu$k.f "$t")")
+  k=$((k + 1))
+done
+mix bu "${parts[@]}"
+finish "$tmp/bu.wav" bubbles trim 0 1.6
+
+# Bin: the lid's soft clunk as something drops in.
+tone bn.a 0.12 sine 320-180
+tone bn.b 0.06 pinknoise
+mix bn "$tmp/bn.a.wav" "$tmp/bn.b.wav"
+finish "$tmp/bn.wav" bin_lid fade q 0.002 0.12 0.08
