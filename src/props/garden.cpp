@@ -249,6 +249,10 @@ PH_COMPONENT(FlowersGenerator) {
     t.field("templates", &FlowersGenerator::templates);
     t.readOnly("lastInstance", [](const FlowersGenerator& g) { return Codec<GameObject*>::write(alive(g.latest()) ? g.latest() : nullptr); });
     t.method("CheckForDestroy", &FlowersGenerator::CheckForDestroy);
+    t.setupRules([](const FlowersGenerator& g) -> std::string {
+        if (!g.templates || g.templates->children().empty()) return "has no template flowers to regrow from (templates)";
+        return "";
+    });
 }
 
 PH_COMPONENT(FlowersDestroy) {
