@@ -64,7 +64,7 @@ protected:
     };
     std::vector<Floor> floors() {
         std::string stairs = "tap " + screen(colliderCentre(at("Living Room/Stairs Up"))) + "\nwait 2\n";
-        return {{"ground floor", "", "Kitchen/Shelf/Shelf Top/Cup"}, {"upper floor", stairs, "Playroom/Items/Ball"}};
+        return {{"ground floor", "", "Kitchen/Shelf/Shelf Top/Cup"}, {"upper floor", stairs, "Playroom/Floor Front/Ball"}};
     }
     // Takes what is at `from` to `to`, low along the front of the room, so the
     // way there never crosses the stairs (which would take it to the other floor).
@@ -154,6 +154,14 @@ protected:
         Point a = worldPosition(person), b = worldPosition(place);
         return t == person["path"] && std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1;
     }
+    static bool onAnItem(const json& dump, std::string path) {
+        while (path.find('/') != std::string::npos) {
+            path = path.substr(0, path.rfind('/'));
+            const json* o = dumpObject(dump, path);
+            if (o && (*o)["fields"].contains("DraggableItem")) return true;
+        }
+        return false;
+    }
     // Whether a press at p would meet something of the opening scene first.
     bool clear(Point p) {
         for (const json& o : opening["objects"]) {
@@ -191,6 +199,8 @@ TEST_F(HouseReach, AThingPutOnAnyRegionIsTakenBackByAPressOnItAndDrawnInFrontOfW
         for (const json& region : opening["objects"]) {
             if (!region["fields"].contains("DropRegions") || !region["activeInHierarchy"].get<bool>()) continue;
             if (region["tag"] == "Character Only" || !inView(worldPosition(region))) continue;
+            // A block's own region stacks blocks only: nothing else rests on an item.
+            if (onAnItem(opening, region["path"])) continue;
             std::string path = region["path"];
             SCOPED_TRACE(path);
             ++tried;

@@ -35,7 +35,9 @@ TEST_F(ToyRules, ATapShowsItsObjectAndHidesItselfButNotWhileSomethingIsHeld) {
     click->DisableSelf = true;
     frame();
 
-    GameObject* cup = solid("Cup", {300, 0, 0}, 5);
+    // Held, the cup follows the finger onto the toy: drawn behind it, it
+    // leaves the toy the next press.
+    GameObject* cup = solid("Cup", {300, 0, 0}, 4);
     auto* item = cup->addComponent<DraggableItem>();
     frame();
     DraggableItem::current = item;  // something in the finger: the tap is not the toy's

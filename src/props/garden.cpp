@@ -90,7 +90,16 @@ void BubbleMachine::ChangeCharge(GameObject* charge) {
         if (!inSlot.empty() && inSlot.front() != &charge->transform()) {
             Transform* old = inSlot.front();
             old->setParent(nullptr);
-            if (auto* oldItem = old->gameObject().getComponent<DraggableItem>()) oldItem->DropItemDown();
+            if (auto* oldItem = old->gameObject().getComponent<DraggableItem>()) {
+                // It falls beside the machine: lying on its front, it would
+                // take the next tap meant for the machine.
+                Vec3 from = old->position();
+                auto* box = getComponent<Collider2D>();
+                auto* own = old->gameObject().getComponent<Collider2D>();
+                if (box && box->isActiveAndEnabled())
+                    from.x = box->bounds().max.x + (own ? own->bounds().size().x / 2 : 0) + 10;
+                oldItem->DropItemFromPosition(from);
+            }
         }
     }
     pickEffectFor(*charge);
