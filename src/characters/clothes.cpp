@@ -66,12 +66,13 @@ void Clothes::setUpPiece() {
                 Transform* image = set->find(kPostures[p]);
                 Transform* anchor = anchorOf(*c, p);
                 if (!image || !anchor) continue;
-                // Drawn just above the posture's picture, whatever order the
-                // scene gave that picture: the kind's offset is kept.
+                // In the posture picture's own sort order, just nearer (a top
+                // over the pants): things in front of the person stay in front.
                 auto* own = image->gameObject().getComponent<SpriteRenderer>();
                 auto* body = anchor->gameObject().getComponent<SpriteRenderer>();
-                if (own && body) own->sortingOrder = body->sortingOrder + (ClothType == TypesOfCloth::shirt ? 2 : 1);
+                if (own && body) own->sortingOrder = body->sortingOrder;
                 image->setParent(anchor, false);
+                image->setLocalPosition({0, 0, ClothType == TypesOfCloth::shirt ? kTopDepth : kPantsDepth});
                 active = active || image->gameObject().activeSelf();
                 clothesReferences.push_back(&image->gameObject());
             }

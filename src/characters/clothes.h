@@ -26,6 +26,10 @@ struct ClothForCharacter {
 class Clothes : public ph::Component {
 public:
     static constexpr float kDropBeside = 150;  // a piece let go beside a person comes down this far to their right
+    // How much nearer than the posture's picture a worn piece is drawn; the
+    // hands (at -1) stay nearer still.
+    static constexpr float kPantsDepth = -0.2f;
+    static constexpr float kTopDepth = -0.4f;
 
     std::string ClothName = "M_Shirt_Open_Green";
     TypesOfCloth ClothType = TypesOfCloth::shirt;
