@@ -83,7 +83,6 @@ void Clothes::setUpPiece() {
                     clothesReferences[p]->setActive(true);
                 }
                 worn = true;
-                showOnPicker(c);
             }
             clothReferencesForCharacters.emplace_back(c, clothesReferences);
             break;
