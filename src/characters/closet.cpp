@@ -92,6 +92,12 @@ void Doors::onCreate() {
     doorsColliderPolygon = getComponent<PolygonCollider2D>();
     lastFrame.clear();
     followPicture();
+    // Every picture of the swing is traced now, while the room loads, not in
+    // the frame the door first shows it.
+    if (auto* anim = getComponent<Animator>(); anim && doorsColliderPolygon)
+        for (const AnimState& state : anim->states)
+            for (const AnimTrack& track : state.tracks)
+                for (const auto& key : track.pictures) Pictures::outline(key.value);
 }
 
 bool Doors::tapped() const {
