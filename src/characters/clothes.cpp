@@ -30,6 +30,20 @@ Character* characterUnderPointer() {
 
 }  // namespace
 
+void showAndFit(GameObject& thing, const std::string& picture) {
+    auto* look = thing.getComponent<SpriteRenderer>();
+    if (!look || look->sprite == picture) return;
+    look->sprite = picture;
+    const Sprite* p = look->picture();
+    auto* box = thing.getComponent<BoxCollider2D>();
+    if (!p || !box) return;
+    constexpr float kInset = 8;  // the soft outline's outer edge is not the thing
+    Vec2 lo = p->localMin(), hi = p->localMax();
+    box->size = {std::max(1.0f, hi.x - lo.x - kInset), std::max(1.0f, hi.y - lo.y - kInset)};
+    box->offset = (lo + hi) * 0.5f;
+    box->refresh();
+}
+
 const char* clothTypeName(TypesOfCloth type) { return type == TypesOfCloth::pants ? "pants" : "shirt"; }
 
 std::string Clothes::currentName(const char* posture, TypesOfCloth type) {
@@ -207,9 +221,7 @@ const std::vector<GameObject*>* Clothes::getClothesReferences(const Character* c
 
 // ---------------------------------------------------------------- looks
 
-void Clothes::show(const std::string& picture) {
-    if (auto* r = getComponent<SpriteRenderer>()) r->sprite = picture;
-}
+void Clothes::show(const std::string& picture) { showAndFit(gameObject(), picture); }
 
 void Clothes::SetDefaultState() { show(defaultState); }
 void Clothes::SetFoldState() {

@@ -16,6 +16,11 @@ enum class TypesOfCloth { shirt = 0, pants = 1 };
 constexpr int enumCount(TypesOfCloth) { return 2; }
 const char* clothTypeName(TypesOfCloth type);
 
+// Shows `picture` on the thing's renderer and fits its box collider to the
+// picture (a little inside its edges), so a piece or towel is touched where
+// it is drawn whether it lies folded or hangs.
+void showAndFit(ph::GameObject& thing, const std::string& picture);
+
 // One wearer's pictures of a piece: standing, sitting, sleeping, in this order.
 struct ClothForCharacter {
     Character* character = nullptr;

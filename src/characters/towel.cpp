@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/character.h"
+#include "characters/clothes.h"
 #include "core/draggable_item.h"
 #include "core/mouse_over.h"
 #include "core/scene_helpers.h"
@@ -56,15 +57,12 @@ void Towel::onUpdate() {
         float height = look ? 2 * look->bounds().extents().y : 0;
         transform().setPosition({top.x, top.y - height, transform().position().z});
         canHang = true;
-        break;  // one rail holds it; a second one under the finger would only move it again
     }
     Log::line(std::string("canHang= ") + (canHang ? "True" : "False"));
     if (!canHang) SetFoldState();
 }
 
-void Towel::show(const std::string& picture) {
-    if (auto* r = getComponent<SpriteRenderer>()) r->sprite = picture;
-}
+void Towel::show(const std::string& picture) { showAndFit(gameObject(), picture); }
 void Towel::SetDefaultState() { show(defaultState); }
 void Towel::SetFoldState() {
     if (!Folded.empty()) show(Folded);
