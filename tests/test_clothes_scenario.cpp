@@ -164,6 +164,8 @@ TEST_F(ClothesScenario, AShirtCarriedAlongThePoleHangsWhereItIsLetGo) {
 // A tap on a closed door opens it; with the door open, a tap where it stood
 // (now the inside) leaves it open, and one on the open door's own picture
 // closes it.
+namespace {
+
 struct DoorCase {
     const char* name;
     bool bedroom;
@@ -173,9 +175,11 @@ struct DoorCase {
     const char* frames;  // its pictures, without the number
 };
 
-class Doors : public ClothesScenario, public ::testing::WithParamInterface<DoorCase> {};
+class OpeningDoors : public ClothesScenario, public ::testing::WithParamInterface<DoorCase> {};
 
-TEST_P(Doors, OpenAndCloseWherePressedOnTheirOutline) {
+}  // namespace
+
+TEST_P(OpeningDoors, OpenAndCloseWherePressedOnTheirOutline) {
     const DoorCase& c = GetParam();
     arrive(c.bedroom ? kBedroom : "wait 0.5\n");
     std::string closedMiddle = screen(centreOf(outlineBox(at(c.door))));
@@ -219,7 +223,7 @@ TEST_P(Doors, OpenAndCloseWherePressedOnTheirOutline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ClosetAndCupboard, Doors,
+    ClosetAndCupboard, OpeningDoors,
     ::testing::Values(DoorCase{"Closet", true, "Bedroom/Wardrobe/Closet Door Left", "",
                                "Bedroom/Wardrobe/Shelf Left", "bedroom/closet_door_left"},
                       DoorCase{"Cupboard", false, "Kitchen/Counter/Cupboard Door", "Kitchen/Counter/Cupboard Inside",
