@@ -238,7 +238,7 @@ TEST_F(ClothesScenario, ATowelHangsOnTheRailItIsLetGoOverAndLiesFoldedElsewhere)
     Point rail2 = centreOf(at("Bathroom/Towels/Towel Rail 2")["collider"]);
     Point hangPoint = positionOf(at("Bathroom/Towels/Towel Rail 2/Hang Point"));
     // The pink one goes down onto the bare floor first, then the blue one over rail 2.
-    PlayResult r = run(drag(middle(pink), "1300 120") + drag(middle(blue), screen(rail2)));
+    PlayResult r = run(drag(middle(pink), "700 120") + drag(middle(blue), screen(rail2)));
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 
     const json* folded = nullptr;
