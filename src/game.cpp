@@ -5,10 +5,12 @@
 
 #include "characters/character.h"
 #include "characters/character_holder.h"
+#include "characters/closet.h"
 #include "characters/clothes.h"
 #include "characters/furniture.h"
 #include "characters/hands.h"
 #include "characters/interactive_object.h"
+#include "characters/towel.h"
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
 #include "core/item_states.h"
@@ -57,6 +59,7 @@
     X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
     X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter) X(Bed)      \
+    X(Closet) X(Doors) X(ClothDoor) X(Towel) X(TowelHangRegion)                                         \
     X(Chair) X(Slide) X(Trampoline) X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton)     \
     X(DragCamera) X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader)             \
     X(ByDeviceLoader) X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject)     \

@@ -14,6 +14,7 @@ furniture "Seat", "Seat1".."Seat3" or "Mattress") and its "size". Baked
 pixels are world units, so the points are used as they stand.
 """
 import argparse
+import importlib.util
 import json
 import os
 import sys
@@ -155,6 +156,39 @@ def person(anchors, art, who, title, age, touch):
     }
 
 
+def clothes_pieces():
+    """The pieces each person can wear, as art/family/make_clothes.py draws them."""
+    path = os.path.join(ASSETS, "art", "family", "make_clothes.py")
+    spec = importlib.util.spec_from_file_location("make_clothes", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+CLOTH_DEPTH = {"shirt": -0.4, "pants": -0.2}  # nearer than the posture's picture; a top over the pants
+
+
+def dressed(doc, who, title, art):
+    """Adds the person's "Clothes": one set per piece they can wear, its
+    pictures for standing, sitting and sleeping; the pieces worn at the
+    start show their standing picture."""
+    sets = []
+    for owner, name, kind, _shape, _colours, start in clothes_pieces().pieces():
+        if owner != who:
+            continue
+        images = []
+        for anchor_name, suffix in POSTURES:
+            image = {"name": anchor_name, "position": [0, 0, CLOTH_DEPTH[kind]],
+                     "components": [{"type": "SpriteRenderer", "sprite": f"{art}/clothes/{who}_{name.lower()}_{suffix}",
+                                     "sortingOrder": RESTING_ORDER}]}
+            if not (start and anchor_name == "Standing"):
+                image["active"] = False
+            images.append(image)
+        sets.append({"name": f"{title}_{name}", "children": images})
+    doc["children"].append({"name": "Clothes", "children": sets})
+    return doc
+
+
 def furniture(anchors, art, picture, title, posture, places, ages, clip, folder=None):
     art = folder or art
     entry = lookup(anchors, art, picture)
@@ -261,7 +295,8 @@ def main(argv):
         return 1
     try:
         for who, title, age, touch in PEOPLE:
-            print(write(title, person(anchors, a.family_art, who, title, age, touch), a.out))
+            doc = dressed(person(anchors, a.family_art, who, title, age, touch), who, title, a.family_art)
+            print(write(title, doc, a.out))
         for row in FURNITURE:
             print(write(row[1], furniture(anchors, a.furniture_art, *row), a.out))
         print(write("RockingChair", rocking_chair(anchors), a.out))

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/outline.h"
 #include "engine/io/assets.h"
 #include "engine/render/sprite.h"
 #include "engine/core/world.h"
@@ -19,6 +20,9 @@ struct Store {
     std::map<std::string, SDL_Surface*, std::less<>> decoded;  // null: the file is missing
     std::map<std::string, int, std::less<>> holds;
     std::set<std::string, std::less<>> made;  // adopted: never decoded, never freed as unused
+    // Traced outlines in picture pixels (y down), kept while the picture list holds.
+    std::map<std::string, std::vector<Vec2>, std::less<>> outlines;
+    unsigned outlinesAt = 0;
     unsigned generation = 0;
     // Runs that never shut the graphics down (headless, tests) still let go.
     ~Store() {
@@ -48,7 +52,56 @@ SDL_Surface* withoutOpaqueAlpha(SDL_Surface* surf) {
     return opaque;
 }
 
+std::vector<Vec2> tracePixels(SDL_Surface* surf) {
+    if (!surf || surf->w <= 0 || surf->h <= 0) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return {};
+    std::vector<std::uint8_t> alpha(static_cast<size_t>(rgba->w) * rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) alpha[static_cast<size_t>(y) * rgba->w + x] = row[x * 4 + 3];
+    }
+    SDL_UnlockSurface(rgba);
+    std::vector<Vec2> out = traceOutline(alpha.data(), rgba->w, rgba->h, rgba->w);
+    // Corners in picture pixels; the sprite's scale is applied by the caller.
+    for (Vec2& p : out) p = {p.x / rgba->w, p.y / rgba->h};
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
 }  // namespace
+
+std::vector<Vec2> Pictures::outline(const std::string& name) {
+    const Sprite* sprite = Assets::sprite(name);
+    if (!sprite) return {};
+    Store& s = store();
+    std::vector<Vec2> unit;
+    bool known = false;
+    {
+        std::lock_guard g(s.lock);
+        if (s.outlinesAt != Assets::spriteGeneration()) {
+            s.outlines.clear();
+            s.outlinesAt = Assets::spriteGeneration();
+        }
+        auto it = s.outlines.find(name);
+        if (it != s.outlines.end()) {
+            unit = it->second;
+            known = true;
+        }
+    }
+    if (!known) {
+        unit = tracePixels(get(name));
+        std::lock_guard g(s.lock);
+        s.outlines[name] = unit;
+    }
+    // Fractions of the picture (y down) to units around the pivot (y up).
+    std::vector<Vec2> local;
+    local.reserve(unit.size());
+    for (Vec2 p : unit)
+        local.push_back({(p.x - sprite->pivot.x) * sprite->width, (1 - p.y - sprite->pivot.y) * sprite->height});
+    return local;
+}
 
 SDL_Surface* Pictures::get(const std::string& name) {
     // Freeing unused assets frees decoded pictures too.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
+
 struct SDL_Surface;
 
 namespace ph {
@@ -42,6 +44,12 @@ public:
     static unsigned generation();
     // Frees everything (graphics shutdown).
     static void clear();
+
+    // The outline of what the picture draws (see engine/core/outline.h) in
+    // the sprite's own units around its pivot, y up: traced once per picture
+    // and kept. Empty for a picture without a file or without a drawn pixel.
+    // Main thread.
+    static std::vector<Vec2> outline(const std::string& name);
 
     // Pictures made while the game runs (a fetched icon), under a name of
     // their own. The store takes the surface and keeps it, shown or not,
