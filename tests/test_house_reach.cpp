@@ -138,6 +138,8 @@ protected:
         float left = mine["bounds"]["min"][0].get<float>(), right = mine["bounds"]["max"][0].get<float>();
         for (const json& o : dump["objects"]) {
             if (!shown(o) || !overlaps(o["bounds"], mine["bounds"], 0) || !drawnInFront(o, mine)) continue;
+            // Its own parts (the clothes a person wears) are part of what shows.
+            if (o["path"] != mine["path"] && under(o["path"], mine["path"])) continue;
             const json& b = o["bounds"];
             if (b["min"][0].get<float>() > left || b["max"][0].get<float>() < right) continue;
             if (b["min"][1].get<float>() <= lo)
@@ -201,6 +203,8 @@ TEST_F(HouseReach, AThingPutOnAnyRegionIsTakenBackByAPressOnItAndDrawnInFrontOfW
             if (region["tag"] == "Character Only" || !inView(worldPosition(region))) continue;
             // A block's own region stacks blocks only: nothing else rests on an item.
             if (onAnItem(opening, region["path"])) continue;
+            // A shelf behind a shut door takes nothing until the door opens.
+            if (!region["fields"]["DropRegions"].value("IsEnabled", true)) continue;
             std::string path = region["path"];
             SCOPED_TRACE(path);
             ++tried;

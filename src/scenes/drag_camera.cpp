@@ -139,13 +139,18 @@ void DragCamera::onLateUpdate() {
     }
 
     if (Input::pointerReleased()) {
+        bool dragged = drag;
         drag = false;
         if (pressOnUI_) return;
-        if (ChangeFloor::changing || movementDirection == 0) {
-            target = transform().position();
-            return;
+        // Only the end of a drag glides: a tap on a door that opens away from
+        // under the finger ends no drag, whatever the last drag's direction.
+        if (dragged) {
+            if (ChangeFloor::changing || movementDirection == 0) {
+                target = transform().position();
+                return;
+            }
+            target = transform().position() + Vec3(movementDirection > 0 ? kGlideDistance : -kGlideDistance, 0, 0);
         }
-        target = transform().position() + Vec3(movementDirection > 0 ? kGlideDistance : -kGlideDistance, 0, 0);
     }
 
     if (drag) {
