@@ -10,15 +10,8 @@
 
 namespace scenario {
 
-struct Point {
-    float x = 0, y = 0;
-};
-
-inline Point worldPosition(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-inline Point boxCentre(const json& box) {
-    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
-            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
-}
+inline Point worldPosition(const json& o) { return positionOf(o); }
+inline Point boxCentre(const json& box) { return centreOf(box); }
 inline Point colliderCentre(const json& o) { return boxCentre(o["collider"]); }
 inline Point pictureCentre(const json& o) { return boxCentre(o["bounds"]); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,19 @@ protected:
     // The game opens at the agreement; scenarios play in the house unless told otherwise.
     std::string scene = "GamePlay";
 };
+
+// Points and counts read from a dump, shared by the scenarios.
+struct Point {
+    float x = 0, y = 0;
+};
+inline Point positionOf(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
+inline Point centreOf(const json& box) {
+    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
+            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
+}
+inline int played(const json& dump, const std::string& clip) {
+    return static_cast<int>(std::count(dump["sounds"].begin(), dump["sounds"].end(), clip));
+}
 
 }  // namespace scenario
 

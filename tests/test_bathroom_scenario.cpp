@@ -9,19 +9,10 @@
 
 namespace {
 
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point positionOf(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point centreOf(const json& box) {
-    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
-            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
-}
-
-int played(const json& dump, const std::string& clip) {
-    return static_cast<int>(std::count(dump["sounds"].begin(), dump["sounds"].end(), clip));
-}
+using scenario::centreOf;
+using scenario::played;
+using scenario::Point;
+using scenario::positionOf;
 
 std::vector<const json*> namedLike(const json& dump, const std::string& part) {
     std::vector<const json*> out;

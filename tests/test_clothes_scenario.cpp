@@ -10,15 +10,10 @@
 
 namespace {
 
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point positionOf(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point centreOf(const json& box) {
-    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
-            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
-}
+using scenario::centreOf;
+using scenario::played;
+using scenario::Point;
+using scenario::positionOf;
 // The box around a door's outline (its polygon collider), in the world.
 json outlineBox(const json& door) {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -33,9 +28,6 @@ json outlineBox(const json& door) {
 }
 int logged(const json& dump, const std::string& line) {
     return static_cast<int>(std::count(dump["log"].begin(), dump["log"].end(), line));
-}
-int played(const json& dump, const std::string& clip) {
-    return static_cast<int>(std::count(dump["sounds"].begin(), dump["sounds"].end(), clip));
 }
 
 // From the kitchen by a drag on the bare wall to the living room, up its

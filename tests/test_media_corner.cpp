@@ -73,18 +73,10 @@ INSTANTIATE_TEST_SUITE_P(MediaCorner, DiscGlide,
 
 // ---------------------------------------------------------------- the real rooms
 
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point positionOf(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point centreOf(const json& box) {
-    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
-            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
-}
-int played(const json& dump, const std::string& clip) {
-    return static_cast<int>(std::count(dump["sounds"].begin(), dump["sounds"].end(), clip));
-}
+using scenario::centreOf;
+using scenario::played;
+using scenario::Point;
+using scenario::positionOf;
 bool shown(const json& dump, const std::string& path) {
     const json* o = dumpObject(dump, path);
     return o && (*o)["activeInHierarchy"].get<bool>();

@@ -11,23 +11,15 @@
 
 namespace {
 
-struct Point {
-    float x = 0, y = 0;
-};
-
-Point positionOf(const json& o) { return {o["position"][0].get<float>(), o["position"][1].get<float>()}; }
-Point centreOf(const json& box) {
-    return {(box["min"][0].get<float>() + box["max"][0].get<float>()) / 2,
-            (box["min"][1].get<float>() + box["max"][1].get<float>()) / 2};
-}
+using scenario::centreOf;
+using scenario::played;
+using scenario::Point;
+using scenario::positionOf;
 std::string parentPath(const json& o) {
     std::string p = o["path"];
     return p.substr(0, p.rfind('/'));
 }
 const json* byPath(const json& dump, const json& path) { return path.is_string() ? dumpObject(dump, path) : nullptr; }
-int played(const json& dump, const std::string& clip) {
-    return static_cast<int>(std::count(dump["sounds"].begin(), dump["sounds"].end(), clip));
-}
 
 // Past ten seconds a held item floats exactly 78.4 above the finger.
 constexpr float kLift = 78.4f;
