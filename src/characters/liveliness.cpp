@@ -173,14 +173,16 @@ void Liveliness::show(Posture& p, bool sleeping) {
 
     if (sleeping) lipsShown = Lips::Closed;
     else if (surprise > 0) lipsShown = Lips::Surprised;
-    else if (chewing > 0) lipsShown = std::fmod(Time::time, 2 * chewStep) < chewStep ? Lips::Chew : Lips::Neutral;
+    else if (chewing > 0) lipsShown = Lips::Chew;
     else if (happy > 0 || held) lipsShown = Lips::Smile;
     else lipsShown = Lips::Neutral;
 
     const std::string* eyePictures[] = {&eyesOpen, &eyesClosed, &eyesHappy, &eyesWide};
     const std::string* lipPictures[] = {&mouthNeutral, &mouthSmile, &mouthChew, &mouthSurprised, &mouthClosed};
     setPicture(p.eyes, *eyePictures[static_cast<int>(eyesShown)]);
-    setPicture(p.lips, *lipPictures[static_cast<int>(lipsShown)]);
+    // Chewing opens and closes the mouth.
+    const bool open = lipsShown == Lips::Chew && std::fmod(Time::time, 2 * chewStep) >= chewStep;
+    setPicture(p.lips, open ? mouthNeutral : *lipPictures[static_cast<int>(lipsShown)]);
 }
 
 void Liveliness::Animate(float dt) {
@@ -208,6 +210,7 @@ void Liveliness::Animate(float dt) {
         blinking = std::max(0.0f, blinking - dt);
     } else if ((nextBlink -= dt) <= 0) {
         blinking = blinkLength;
+        ++blinks;
         nextBlink = draw(blinkMin, blinkMax);
     }
 
@@ -305,4 +308,6 @@ PH_COMPONENT(Liveliness) {
     t.field("chewStep", &Liveliness::chewStep);
     t.readOnly("eyes", [](const Liveliness& l) { return json(eyesName(l.eyes())); });
     t.readOnly("lips", [](const Liveliness& l) { return json(lipsName(l.lips())); });
+    t.readOnly("look", [](const Liveliness& l) { return json::array({l.lookOffset().x, l.lookOffset().y}); });
+    t.readOnly("blinks", [](const Liveliness& l) { return json(l.blinkCount()); });
 }

@@ -47,6 +47,7 @@ public:
     float happyLeft() const { return happy; }
     float surpriseLeft() const { return surprise; }
     ph::Vec2 lookOffset() const { return look; }
+    int blinkCount() const { return blinks; }
 
     // One step of everything above; the frame's own late step runs it.
     void Animate(float dt);
@@ -84,6 +85,7 @@ private:
 
     float breath = 0;  // 0..1 through the current breath
     float nextBlink = 0, blinking = 0;
+    int blinks = 0;
     float leanFrom = 0, leanTo = 0, leanT = 1, nextLean = 0;
     ph::Vec2 look{};
     float happy = 0, surprise = 0, chewing = 0;
