@@ -11,7 +11,9 @@ committed:
 anchors.json gives, per picture, points in pixels from the picture's pivot
 with y up ("LeftHand", "RightHand", "Mouth", "Legs", "Heart", and for
 furniture "Seat", "Seat1".."Seat3" or "Mattress") and its "size". Baked
-pixels are world units, so the points are used as they stand.
+pixels are world units, so the points are used as they stand. faces.json,
+written by assets/art/family/make_faces.py, gives in the same way where each
+posture picture's face parts and chest sit.
 """
 import argparse
 import json

@@ -36,7 +36,7 @@ bool edibleAt(Transform* item) {
 }
 
 void setPicture(Transform* part, const std::string& sprite) {
-    if (!part) return;
+    if (!alive(part)) return;
     if (auto* r = part->gameObject().getComponent<SpriteRenderer>(); r && r->sprite != sprite) r->sprite = sprite;
 }
 
@@ -113,12 +113,12 @@ void Liveliness::pose(Posture& p, float lean, float stretch, Vec2 eyesOffset) {
         return Vec3{pivot.x + x * c - y * s, pivot.y + x * s + y * c, rest.z};
     };
     auto place = [](Transform* t, Vec3 at, float turn) {
-        if (!t) return;
+        if (!alive(t)) return;
         Vec3 now = t->localPosition();
         if (now.x != at.x || now.y != at.y || now.z != at.z) t->setLocalPosition(at);
         if (t->localRotation() != turn) t->setLocalRotation(turn);
     };
-    if (p.chest) {
+    if (alive(p.chest)) {
         place(p.chest, p.chestRest, lean);
         Vec3 scale{1, 1 + stretch, 1};
         if (p.chest->localScale().y != scale.y) p.chest->setLocalScale(scale);
@@ -252,9 +252,14 @@ void Liveliness::onLateUpdate() {
     Animate(Time::deltaTime);
 }
 
+// Put away (the picker takes the person back), everything goes back to rest
+// and a person brought back out starts afresh.
 void Liveliness::onDisable() {
     for (Posture& p : postures) pose(p, 0, 0, {});
     last = nullptr;
+    wasHeld = false;
+    happy = surprise = chewing = 0;
+    look = {};
 }
 
 namespace {
