@@ -29,8 +29,8 @@ public:
     float blinkMin = 2, blinkMax = 6;  // seconds between blinks
     float blinkLength = 0.15f;
     float breathPeriod = 3.6f, sleepBreathPeriod = 5.6f;    // seconds per breath
-    float breathAmount = 0.015f, sleepBreathAmount = 0.03f;  // share of the picture's height
-    float leanDegrees = 0.8f;                                 // weight shift while standing
+    float breathAmount = 0.01f, sleepBreathAmount = 0.02f;  // share of the chest picture's height
+    float leanDegrees = 0.35f;                                // weight shift while standing
     float leanMin = 3, leanMax = 7;                           // seconds between weight shifts
     float leanLength = 0.9f;
     float lookRange = 450;    // world units from the eyes within which a carried thing is watched

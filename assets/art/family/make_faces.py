@@ -39,6 +39,7 @@ PEOPLE = {
 POSTURES = ["stand", "sit", "sleep"]
 # Sitting, the head turns a little towards the right: the face moves across it.
 TURNED_EYES, TURNED_MOUTH = 0.18, 0.157  # shares of the head's half width
+WAIST_MARGIN = 24  # pixels of the chest picture below the line it turns about
 
 
 def f(v):
@@ -179,7 +180,8 @@ def chest(text, picture, sleeping):
         return text[:start] + inner + text[end:], [0.0, 0.0]
     bottom = torso_bottom(text, picture)
     head = text[:start].replace(f'data-pivot="{attr(text, "data-pivot")}"', f'data-pivot="{px:g} {round(1 - bottom / h, 6):g}"')
-    clip = (f'\n  <defs><clipPath id="above-waist"><rect x="0" y="0" width="{f(w)}" height="{f(bottom)}"/></clipPath></defs>'
+    # Down a little past the waist, so hands hanging there are whole.
+    clip = (f'\n  <defs><clipPath id="above-waist"><rect x="0" y="0" width="{f(w)}" height="{f(min(h, bottom + WAIST_MARGIN))}"/></clipPath></defs>'
             f'\n  <g clip-path="url(#above-waist)">{inner}</g>\n')
     return head + clip + text[end:], [0.0, round((1 - py) * h - bottom, 1)]
 
