@@ -6,6 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "characters/character.h"
+#include "characters/hands.h"
+#include "characters/liveliness.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene.h"
 #include "scenario_fixture.h"
 
 namespace {
@@ -213,6 +218,79 @@ TEST_F(LifelessHouse, LivelinessChangesNothingTheHouseDecides) {
         }
         EXPECT_GT(compared, 100u);
     }
+}
+
+// One person from the real template, in a world of its own.
+class LivelyPerson : public ::testing::Test {
+protected:
+    LivelyPerson() {
+        Character::Characters.clear();
+        Mouth::AllMouths.clear();
+        person = ph::SceneLoader::instantiateTemplate("Kid");
+        world.step(1.0f / 60);
+    }
+    ~LivelyPerson() override {
+        Character::Characters.clear();
+        Character::current = nullptr;
+        Mouth::AllMouths.clear();
+    }
+    Character& character() { return *person->getComponent<Character>(); }
+    Liveliness& face() { return *person->getComponent<Liveliness>(); }
+    // Breaths begun over `seconds`: each time the chest starts to rise again.
+    int breaths(ph::Transform* chest, float seconds) {
+        int count = 0;
+        float last = chest->localScale().y, before = last;
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            world.step(1.0f / 60);
+            float now = chest->localScale().y;
+            if (before >= last && now > last) ++count;
+            before = last;
+            last = now;
+        }
+        return count;
+    }
+    ph::World world;
+    ph::GameObject* person = nullptr;
+};
+
+TEST_F(LivelyPerson, ASleeperKeepsTheEyesShutAndBreathesSlowerThanWhenStanding) {
+    ASSERT_TRUE(person);
+    ph::Transform* standingChest = character().Standing->find("Chest");
+    ph::Transform* sleepingChest = character().Sleeping->find("Chest");
+    ASSERT_TRUE(standingChest && sleepingChest);
+    int awake = breaths(standingChest, 14.4f);  // 3.6 s a breath
+    character().SetSleeping();
+    world.step(1.0f / 60);
+    EXPECT_EQ(standingChest->localScale().y, 1) << "the posture left behind is back at rest";
+    int asleep = breaths(sleepingChest, 14.4f);  // 5.6 s a breath
+    EXPECT_GE(awake, 3);
+    EXPECT_LE(asleep, 3);
+    EXPECT_LT(asleep, awake);
+    EXPECT_EQ(face().eyes(), Liveliness::Eyes::Closed);
+    EXPECT_EQ(face().lips(), Liveliness::Lips::Closed);
+    EXPECT_GT(face().blinkCount(), 0) << "blinks were counted while awake";
+}
+
+TEST_F(LivelyPerson, OnlyTheChestAndFaceMoveNotThePostureOrItsMarks) {
+    ASSERT_TRUE(person);
+    ph::Transform* anchor = character().Standing;
+    std::vector<std::pair<ph::Transform*, ph::Vec3>> still{{&person->transform(), person->transform().position()},
+                                                           {anchor, anchor->position()}};
+    for (ph::Transform* mark : anchor->children())
+        if (!mark->gameObject().getComponent<ph::SpriteRenderer>()) still.push_back({mark, mark->position()});
+    ph::Vec3 eyes = anchor->find("Eyes")->position();
+    bool faceMoved = false;
+    for (int i = 0; i < 8 * 60; ++i) {
+        world.step(1.0f / 60);
+        faceMoved |= anchor->find("Eyes")->position().y != eyes.y;
+        for (auto& [t, at] : still) {
+            EXPECT_EQ(t->position().x, at.x) << t->name();
+            EXPECT_EQ(t->position().y, at.y) << t->name();
+        }
+        EXPECT_EQ(anchor->localScale().y, 1);
+        EXPECT_EQ(anchor->localRotation(), 0);
+    }
+    EXPECT_TRUE(faceMoved) << "the face rides on the breathing chest";
 }
 
 }  // namespace
