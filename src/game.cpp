@@ -9,6 +9,7 @@
 #include "characters/furniture.h"
 #include "characters/hands.h"
 #include "characters/interactive_object.h"
+#include "characters/liveliness.h"
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
 #include "core/item_states.h"
@@ -57,6 +58,7 @@
     X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
     X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter) X(Bed)      \
+    X(Liveliness)                                                                                       \
     X(Chair) X(Slide) X(Trampoline) X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton)     \
     X(DragCamera) X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader)             \
     X(ByDeviceLoader) X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject)     \
@@ -137,6 +139,7 @@ void describeGame() {
         {"Trampoline", 50},
         {"DraggableItem", 100},
         {"Character", 100},
+        {"Liveliness", 150},  // after the people have moved, so faces see this frame's carry and release
         {"DragCamera", 200},
         {"Tweener", 300},
         {"Animator", 300},
