@@ -10,6 +10,7 @@
 #include "characters/furniture.h"
 #include "characters/hands.h"
 #include "characters/interactive_object.h"
+#include "characters/liveliness.h"
 #include "characters/towel.h"
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
@@ -59,7 +60,7 @@
     X(InstantiateItem) X(ItemSounds) X(ObjectEnabler) X(ObjectCooling) X(ParticleOrder)                 \
     X(DontDestroy) X(Interactable) X(Character) X(CharacterInteractable) X(CharacterHolder)             \
     X(PickerControls) X(Hands) X(Mouth) X(Clothes) X(InteractiveObject) X(HeartOnCharacter) X(Bed)      \
-    X(Closet) X(Doors) X(ClothDoor) X(Towel) X(TowelHangRegion)                                         \
+    X(Closet) X(Doors) X(ClothDoor) X(Towel) X(TowelHangRegion) X(Liveliness)                          \
     X(Chair) X(Slide) X(Trampoline) X(MainMenu) X(PlayButton) X(StartUp) X(GameScene) X(BackButton)     \
     X(DragCamera) X(InGameScenesSwitch) X(ParentalControlStore) X(BackgroundByDeviceLoader)             \
     X(ByDeviceLoader) X(SpriteLoader) X(ImageLoader) X(UI_Controller) X(InGameMainMenu) X(UIObject)     \
@@ -140,6 +141,7 @@ void describeGame() {
         {"Trampoline", 50},
         {"DraggableItem", 100},
         {"Character", 100},
+        {"Liveliness", 150},  // after the people have moved, so faces see this frame's carry and release
         {"DragCamera", 200},
         {"Tweener", 300},
         {"Animator", 300},

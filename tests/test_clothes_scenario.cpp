@@ -107,6 +107,15 @@ TEST_F(ClothesScenario, TheKidDressedInAnotherShirtLeavesTheOldOneFoldedBesideTh
         EXPECT_TRUE(image["activeSelf"].get<bool>());
     }
     EXPECT_FALSE(in(r.dump, red)["activeSelf"].get<bool>()) << "the red shirt is worn now";
+    // The breathing chest is a copy of the picture the kid was drawn in (the
+    // yellow shirt): the top put on is drawn over it.
+    for (const char* posture : {"Standing", "Sitting", "Sleeping"}) {
+        const std::string anchor = std::string("Family/Kid/") + posture;
+        const json& top = in(r.dump, anchor + "/" + posture + "_current_shirt");
+        const json& chest = in(r.dump, anchor + "/Chest");
+        EXPECT_EQ(top["sortingOrder"], chest["sortingOrder"]) << posture;
+        EXPECT_LT(top["position"][2].get<float>(), chest["position"][2].get<float>()) << posture << ": the top is nearer";
+    }
     EXPECT_EQ(in(r.dump, "Family/Kid/Standing/Standing_current_pants")["sprite"], "family/clothes/kid_shorts_green_stand")
         << "the shorts stay on";
 

@@ -132,7 +132,9 @@ protected:
         }
     }
     // The middle of what shows of a picture: its box less what is drawn in
-    // front of it right across its width, from below or from above.
+    // front of it right across its width, from below or from above. The
+    // picture's own parts (a person's breathing chest and face) are part of
+    // what shows.
     static Point visibleMiddle(const json& dump, const json& mine) {
         float lo = mine["bounds"]["min"][1].get<float>(), hi = mine["bounds"]["max"][1].get<float>();
         float left = mine["bounds"]["min"][0].get<float>(), right = mine["bounds"]["max"][0].get<float>();

@@ -11,7 +11,9 @@ committed:
 anchors.json gives, per picture, points in pixels from the picture's pivot
 with y up ("LeftHand", "RightHand", "Mouth", "Legs", "Heart", and for
 furniture "Seat", "Seat1".."Seat3" or "Mattress") and its "size". Baked
-pixels are world units, so the points are used as they stand.
+pixels are world units, so the points are used as they stand. faces.json,
+written by assets/art/family/make_faces.py, gives in the same way where each
+posture picture's face parts and chest sit.
 """
 import argparse
 import importlib.util
@@ -65,6 +67,43 @@ class AnchorError(Exception):
     pass
 
 
+# The face parts on each posture picture, written with their places by
+# assets/art/family/make_faces.py; Liveliness swaps their pictures.
+FACE_LOOKS = ["eyes_open", "eyes_closed", "eyes_happy", "eyes_wide",
+              "mouth_neutral", "mouth_smile", "mouth_chew", "mouth_surprised", "mouth_closed"]
+FACE_DEPTH = -1  # just in front of the posture picture, at the same sort order
+CHEST_DEPTH = -0.3  # the breathing upper body: over the pants, under a worn top and the face
+
+
+def face_parts(faces, art, who, picture, sleeping):
+    """The chest, eyes and mouth of one posture picture, as children of its anchor."""
+    entry = faces.get(picture)
+    if entry is None:
+        raise AnchorError(f"faces.json: no entry for \"{picture}\"")
+    eyes, mouth = ("eyes_closed", "mouth_closed") if sleeping else ("eyes_open", "mouth_neutral")
+    x, y = point(entry, "Chest", picture)
+    parts = [{"name": "Chest", "position": [x, y, CHEST_DEPTH],
+              "components": [{"type": "SpriteRenderer", "sprite": f"{art}/{picture}_chest", "sortingOrder": RESTING_ORDER}]}]
+    for name, look in (("Eyes", eyes), ("Lips", mouth)):
+        x, y = point(entry, name, picture)
+        part = {"name": name, "position": [x, y, FACE_DEPTH],
+                "components": [{"type": "SpriteRenderer", "sprite": f"{art}/{who}_{look}", "sortingOrder": RESTING_ORDER}]}
+        if entry.get("rotation"):
+            part["rotation"] = entry["rotation"]
+        parts.append(part)
+    return parts
+
+
+def liveliness(art, who):
+    """What makes the person blink, breathe and pull faces."""
+    looks = {look: f"{art}/{who}_{look}" for look in FACE_LOOKS}
+    return {"type": "Liveliness", "eyesOpen": looks["eyes_open"], "eyesClosed": looks["eyes_closed"],
+            "eyesHappy": looks["eyes_happy"], "eyesWide": looks["eyes_wide"],
+            "mouthNeutral": looks["mouth_neutral"], "mouthSmile": looks["mouth_smile"],
+            "mouthChew": looks["mouth_chew"], "mouthSurprised": looks["mouth_surprised"],
+            "mouthClosed": looks["mouth_closed"]}
+
+
 def point(entry, key, picture):
     if key not in entry:
         raise AnchorError(f"anchors.json: {picture}: missing \"{key}\"")
@@ -93,7 +132,7 @@ def sound(name, clips):
         {"name": c, "components": [{"type": "AudioSource", "clip": c, "volume": 0.8}]} for c in clips]}
 
 
-def person(anchors, art, who, title, age, touch):
+def person(anchors, art, who, title, age, touch, faces):
     stand = lookup(anchors, art, f"{who}_stand")
     w, h = point(stand, "size", f"{who}_stand")
     legs = point(stand, "Legs", f"{who}_stand")
@@ -102,6 +141,7 @@ def person(anchors, art, who, title, age, touch):
         picture = f"{who}_{suffix}"
         entry = lookup(anchors, art, picture)
         marks = [{"name": p, "position": point(entry, p, picture)} for p in PARTS]
+        marks += face_parts(faces, art, who, picture, anchor_name == "Sleeping")
         obj = {"name": anchor_name,
                "components": [{"type": "SpriteRenderer", "sprite": f"{art}/{picture}", "sortingOrder": RESTING_ORDER}],
                "children": marks}
@@ -132,6 +172,7 @@ def person(anchors, art, who, title, age, touch):
              "offset": [0, round(h * 0.48, 1)]},
             {"type": "Character", "Standing": "./Standing", "Sitting": "./Sitting", "Sleeping": "./Sleeping",
              "Legs": "./Legs", "age": age, "TouchSound": "./Touch Sound", "DropSound": "./Drop Sound"},
+            liveliness(art, who),
         ],
         "children": postures + [
             {"name": "Legs", "position": legs},
@@ -283,6 +324,7 @@ def write(name, doc, out):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--anchors", default=os.path.join(ASSETS, "art", "family", "anchors.json"))
+    ap.add_argument("--faces", default=os.path.join(ASSETS, "art", "family", "faces.json"))
     ap.add_argument("--family-art", default="family", help="picture folder of the people")
     ap.add_argument("--furniture-art", default="furniture", help="picture folder of the furniture")
     ap.add_argument("--out", default=HERE)
@@ -294,8 +336,14 @@ def main(argv):
         print(f"make_family: cannot read {a.anchors}: {e}", file=sys.stderr)
         return 1
     try:
+        with open(a.faces) as f:
+            faces = json.load(f)
+    except (OSError, json.JSONDecodeError) as e:
+        print(f"make_family: cannot read {a.faces}: {e}", file=sys.stderr)
+        return 1
+    try:
         for who, title, age, touch in PEOPLE:
-            doc = dressed(person(anchors, a.family_art, who, title, age, touch), who, title, a.family_art)
+            doc = dressed(person(anchors, a.family_art, who, title, age, touch, faces), who, title, a.family_art)
             print(write(title, doc, a.out))
         for row in FURNITURE:
             print(write(row[1], furniture(anchors, a.furniture_art, *row), a.out))
