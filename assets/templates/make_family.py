@@ -16,9 +16,9 @@ written by assets/art/family/make_faces.py, gives in the same way where each
 posture picture's face parts and chest sit.
 """
 import argparse
-import importlib.util
 import json
 import os
+import runpy
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -199,11 +199,7 @@ def person(anchors, art, who, title, age, touch, faces):
 
 def clothes_pieces():
     """The pieces each person can wear, as art/family/make_clothes.py draws them."""
-    path = os.path.join(ASSETS, "art", "family", "make_clothes.py")
-    spec = importlib.util.spec_from_file_location("make_clothes", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return runpy.run_path(os.path.join(ASSETS, "art", "family", "make_clothes.py"))["pieces"]()
 
 
 CLOTH_DEPTH = {"shirt": -0.4, "pants": -0.2}  # nearer than the posture's picture; a top over the pants
@@ -214,7 +210,7 @@ def dressed(doc, who, title, art):
     pictures for standing, sitting and sleeping; the pieces worn at the
     start show their standing picture."""
     sets = []
-    for owner, name, kind, _shape, _colours, start in clothes_pieces().pieces():
+    for owner, name, kind, _shape, _colours, start in clothes_pieces():
         if owner != who:
             continue
         images = []
