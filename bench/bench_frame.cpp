@@ -16,6 +16,7 @@
 
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
+#include "game_statics.h"
 #include "engine/app/app.h"
 #include "engine/render/camera.h"
 #include "engine/core/input.h"
@@ -41,13 +42,6 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-void resetStatics() {
-    DraggableItem::AllItems.clear();
-    DraggableItem::current = nullptr;
-    DropRegions::AllRegions.clear();
-    zDepthItem::AllItems.clear();
-}
-
 // A software renderer on a 1920x1080 surface in the layout of a desktop
 // window's (32-bit XRGB), as the window's software renderer draws into.
 struct Target {
@@ -67,7 +61,7 @@ struct Target {
 
 // The house as the window shows it first: the kitchen, one frame in.
 void openKitchen(World& w) {
-    resetStatics();
+    resetGameStatics();
     Time::reset();
     Input::reset();
     SceneManager::loadSceneNow("GamePlay");
@@ -86,7 +80,7 @@ void BM_DrawHouse(benchmark::State& state) {
         drawer.draw(w);
         SDL_RenderPresent(t.renderer);  // the software renderer draws its queue here
     }
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +145,7 @@ void BM_DrawRawBlit(benchmark::State& state) {
     }
     state.counters["pictures"] = static_cast<double>(blits.size());
     for (auto& [name, tex] : textures) SDL_DestroyTexture(tex);
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_DrawRawBlit)->Unit(benchmark::kMillisecond);
 
@@ -184,7 +178,7 @@ void BM_LogicItems(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(originals.size() * state.range(0));
     state.SetComplexityN(state.range(0));
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_LogicItems)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -196,7 +190,7 @@ void BM_Screenshot(benchmark::State& state) {
     for (auto _ : state)
         if (!saveScreenshot(w, path, err)) state.SkipWithError(err.c_str());
     fs::remove(path);
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 

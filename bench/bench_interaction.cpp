@@ -7,6 +7,7 @@
 
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
+#include "game_statics.h"
 #include "core/mouse_over.h"
 #include "engine/render/camera.h"
 #include "engine/core/input.h"
@@ -18,13 +19,6 @@
 using namespace ph;
 
 namespace {
-
-void resetStatics() {
-    DraggableItem::AllItems.clear();
-    DraggableItem::current = nullptr;
-    DropRegions::AllRegions.clear();
-    zDepthItem::AllItems.clear();
-}
 
 GameObject* addMainCamera(World& w) {
     GameObject* cam = w.createObject("Main Camera");
@@ -47,7 +41,7 @@ void fillColliders(World& w, int n) {
 }
 
 void BM_HitTest(benchmark::State& state) {
-    resetStatics();
+    resetGameStatics();
     Time::reset();
     World w;
     auto* mouse = addMainCamera(w)->addComponent<MouseOver>();
@@ -65,7 +59,7 @@ void BM_HitTest(benchmark::State& state) {
 BENCHMARK(BM_HitTest)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 void BM_FindClosest(benchmark::State& state) {
-    resetStatics();
+    resetGameStatics();
     Time::reset();
     World w;
     addMainCamera(w);
@@ -92,7 +86,7 @@ BENCHMARK(BM_FindClosest)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
 
 // One frame of the real kitchen while a cup is carried across it.
 void BM_KitchenFrame(benchmark::State& state) {
-    resetStatics();
+    resetGameStatics();
     Time::reset();
     Input::reset();
     World w;
@@ -108,7 +102,7 @@ void BM_KitchenFrame(benchmark::State& state) {
         Input::beginFrame();
         w.step(1.0f / 60);
     }
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_KitchenFrame);
 

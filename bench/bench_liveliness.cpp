@@ -9,6 +9,7 @@
 #include "characters/liveliness.h"
 #include "core/draggable_item.h"
 #include "core/drop_regions.h"
+#include "game_statics.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -18,18 +19,8 @@ using namespace ph;
 
 namespace {
 
-void resetStatics() {
-    DraggableItem::AllItems.clear();
-    DraggableItem::current = nullptr;
-    DropRegions::AllRegions.clear();
-    zDepthItem::AllItems.clear();
-    Character::Characters.clear();
-    Character::current = nullptr;
-    CharacterInteractable::AllItems.clear();
-}
-
 void BM_FamilyAliveFrame(benchmark::State& state) {
-    resetStatics();
+    resetGameStatics();
     Time::reset();
     Input::reset();
     World w;
@@ -49,7 +40,7 @@ void BM_FamilyAliveFrame(benchmark::State& state) {
         DraggableItem::current->transform().setPosition({static_cast<float>(-800 + (i++ % 1600)), 0, 0});
         for (Liveliness* l : family) l->Animate(1.0f / 60);
     }
-    resetStatics();
+    resetGameStatics();
 }
 BENCHMARK(BM_FamilyAliveFrame);
 

@@ -9,6 +9,8 @@
 #include "engine/scene/scene.h"
 #include "engine/core/world.h"
 
+#include "game_statics.h"
+
 using namespace ph;
 
 namespace {
@@ -34,9 +36,7 @@ void BM_BuildPreparedGamePlayOnActivation(benchmark::State& state) {
         SceneLoader::build(prepared);
         state.PauseTiming();
         w.clearScene();
-        DraggableItem::AllItems.clear();
-        DropRegions::AllRegions.clear();
-        zDepthItem::AllItems.clear();
+        resetGameStatics();
         state.ResumeTiming();
     }
 }
