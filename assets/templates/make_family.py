@@ -309,6 +309,14 @@ def rocking_chair(anchors):
     }
 
 
+def read_json(path):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, json.JSONDecodeError) as e:
+        raise AnchorError(f"cannot read {path}: {e}") from e
+
+
 def write(name, doc, out):
     path = os.path.join(out, name + ".json")
     with open(path, "w") as f:
@@ -326,18 +334,7 @@ def main(argv):
     ap.add_argument("--out", default=HERE)
     a = ap.parse_args(argv)
     try:
-        with open(a.anchors) as f:
-            anchors = json.load(f)
-    except (OSError, json.JSONDecodeError) as e:
-        print(f"make_family: cannot read {a.anchors}: {e}", file=sys.stderr)
-        return 1
-    try:
-        with open(a.faces) as f:
-            faces = json.load(f)
-    except (OSError, json.JSONDecodeError) as e:
-        print(f"make_family: cannot read {a.faces}: {e}", file=sys.stderr)
-        return 1
-    try:
+        anchors, faces = read_json(a.anchors), read_json(a.faces)
         for who, title, age, touch in PEOPLE:
             doc = dressed(person(anchors, a.family_art, who, title, age, touch, faces), who, title, a.family_art)
             print(write(title, doc, a.out))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/character.h"
+#include "characters/clothes.h"
 #include "characters/hands.h"
 #include "core/draggable_item.h"
 #include "core/tag_manager.h"
@@ -125,15 +126,11 @@ void Liveliness::pose(Posture& p, float lean, float stretch, Vec2 eyesOffset) {
     }
     // A worn top rides with the chest and is drawn over it, so the shirt
     // put on shows, not the one the picture was drawn in.
-    if (alive(p.anchor))
-        for (Transform* part : p.anchor->children()) {
-            const std::string& n = part->name();
-            static const std::string top = "_current_shirt";
-            if (n.size() < top.size() || n.compare(n.size() - top.size(), top.size(), top) != 0) continue;
-            place(part, carried({0, 0, part->localPosition().z}, {}), lean);
-            Vec3 scale{1, 1 + stretch, 1};
-            if (part->localScale().y != scale.y) part->setLocalScale(scale);
-        }
+    if (Transform* top = alive(p.anchor) ? p.anchor->find(Clothes::currentName(p.anchor->name().c_str(), TypesOfCloth::shirt)) : nullptr) {
+        place(top, carried({0, 0, top->localPosition().z}, {}), lean);
+        Vec3 scale{1, 1 + stretch, 1};
+        if (top->localScale().y != scale.y) top->setLocalScale(scale);
+    }
     place(p.eyes, carried(p.eyesRest, eyesOffset), p.eyesTurn + lean);
     place(p.lips, carried(p.lipsRest, {}), p.lipsTurn + lean);
 }
